@@ -1,0 +1,68 @@
+#include "console.h"
+
+#include "interpreter.h"
+#include "stack.h"
+
+namespace {
+
+constexpr std::string_view kPrompt = "> ";
+constexpr std::string_view kInvalidInput = "> Error: Invalid input!";
+constexpr std::string_view kOutOfRange = "> Error: Number out of range!";
+
+// Acts on one line. Returns true when the line ends the run: whatever its class, that is when its
+// first non-space character is x.
+bool handleLine(Stack S, const Line& line, Writer& out) {
+  int firstIdx = -1;
+  if (line.overLong) {
+    // Too long to be anything but invalid. Its first non-space character may lie past the part
+    // that was kept.
+    putLine(out, kInvalidInput);
+    firstIdx = getFirstNonSpaceIdx(line.text);
+    return (firstIdx >= 0 ? line.text[firstIdx] : line.overflowLead) == 'x';
+  }
+  switch (checkInput(line.text, &firstIdx)) {
+    case LineClass::NUMBER_LINE:
+      if (const auto value = toNumber(line.text, firstIdx)) {
+        push(S, *value);
+      } else {
+        putLine(out, kOutOfRange);
+      }
+      break;
+    case LineClass::COMMAND_LINE: {
+      const char c = line.text[firstIdx];
+      if (isInStackCommand(c)) {
+        push(S, toInt(c));
+      } else {
+        applyCommand(c, S, out);
+      }
+      break;
+    }
+    case LineClass::INVALID_LINE:
+      putLine(out, kInvalidInput);
+      break;
+    case LineClass::BLANK_LINE:
+      break;
+  }
+  return firstIdx >= 0 && line.text[firstIdx] == 'x';
+}
+
+RunEnd runLoop(Stack S, Reader& in, Writer& out) {
+  Line line;
+  for (;;) {
+    put(out, kPrompt);
+    if (!readLine(in, out, line)) return in.error != 0 ? RunEnd::StreamFailure : RunEnd::EndOfInput;
+    const bool ends = handleLine(S, line, out);
+    // Once output has failed, nothing more can be shown: stop reading.
+    if (out.error != 0) return RunEnd::StreamFailure;
+    if (ends) return RunEnd::Exit;
+  }
+}
+
+}  // namespace
+
+RunEnd runConsole(Reader& in, Writer& out) {
+  Stack S = createStack();
+  const RunEnd end = runLoop(S, in, out);
+  destroyStack(S);
+  return end;
+}

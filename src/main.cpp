@@ -1,0 +1,37 @@
+// pila: an interactive integer stack calculator. Reads lines from standard input and writes
+// prompts, messages and listings to standard output; takes no arguments.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "console.h"
+#include "input.h"
+#include "output.h"
+
+int main() {
+  // Both hold large buffers, so they live on the heap rather than on main's stack.
+  const auto reader = std::make_unique<Reader>();
+  const auto writer = std::make_unique<Writer>();
+  Reader& in = *reader;
+  Writer& out = *writer;
+  openReader(in, STDIN_FILENO);
+  openWriter(out, STDOUT_FILENO);
+
+  const RunEnd end = runConsole(in, out);
+  // Ending at end of input leaves the cursor after a prompt; at a terminal, give the shell's
+  // prompt a line of its own.
+  if (end == RunEnd::EndOfInput && isatty(STDOUT_FILENO)) put(out, "\n");
+  flush(out);
+
+  if (in.error != 0) {
+    std::fprintf(stderr, "pila: read error: %s\n", std::strerror(in.error));
+    return 1;
+  }
+  if (out.error != 0) {
+    std::fprintf(stderr, "pila: write error: %s\n", std::strerror(out.error));
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,39 @@
+// Buffered output: everything pila writes to its standard output goes through a Writer, so that
+// bulk input costs one write per buffer, not one per line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline constexpr std::size_t kWriteBufferSize = 64 * 1024;
+
+// The destination of pila's output. Fill it in with openWriter or openStringWriter; it refers to
+// its own buffer, so it is used in place and never copied.
+struct Writer {
+  int fd;             // file descriptor that flush writes to, or -1 to append to `sink`
+  std::string* sink;  // with fd == -1, the string that receives the bytes
+  int error;          // errno of the first failed write, 0 while none has failed
+  std::size_t used;   // bytes waiting in `buffer`
+  char buffer[kWriteBufferSize];
+};
+
+// Makes `w` write to the open file descriptor `fd`.
+void openWriter(Writer& w, int fd);
+
+// Makes `w` append everything it writes to `sink`, which must outlive it.
+void openStringWriter(Writer& w, std::string& sink);
+
+// Buffers `bytes`, flushing as the buffer fills.
+void put(Writer& w, std::string_view bytes);
+
+// Buffers `text` followed by a newline.
+void putLine(Writer& w, std::string_view text);
+
+// Buffers the signed decimal form of `value` followed by a newline: the bytes of printf("%d\n").
+void putNumberLine(Writer& w, std::int32_t value);
+
+// Writes out everything buffered. Returns false, and leaves w.error set, if this or an earlier
+// write failed; after a failure, buffered bytes are dropped instead of written.
+bool flush(Writer& w);

@@ -1,0 +1,228 @@
+#include "process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void execPila() {
+  // The test process ignores SIGPIPE; an ignored signal would survive exec, and pila must see
+  // the default action as a user's shell gives it.
+  signal(SIGPIPE, SIG_DFL);
+  execl(PILA_BINARY, "pila", static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+void makePipe(int fds[2]) {
+  if (pipe2(fds, O_CLOEXEC) != 0) std::abort();
+}
+
+void ignoreSigpipe() {
+  signal(SIGPIPE, SIG_IGN);
+}
+
+void closeFd(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+void recordStatus(ProcessResult& result, int status) {
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+}
+
+// Waits for `pid` until `deadline`, then kills it.
+void reap(pid_t pid, Clock::time_point deadline, ProcessResult& result) {
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (Clock::now() >= deadline) {
+      result.timedOut = true;
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    usleep(1000);
+  }
+  recordStatus(result, status);
+}
+
+}  // namespace
+
+ProcessResult runPila(std::string_view input, const ProcessOptions& options) {
+  ignoreSigpipe();
+  int inPipe[2] = {-1, -1};
+  int outPipe[2] = {-1, -1};
+  int errPipe[2];
+  if (options.stdinFd < 0) makePipe(inPipe);
+  if (options.stdoutFd < 0) makePipe(outPipe);
+  makePipe(errPipe);
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(options.stdinFd >= 0 ? options.stdinFd : inPipe[0], STDIN_FILENO);
+    dup2(options.stdoutFd >= 0 ? options.stdoutFd : outPipe[1], STDOUT_FILENO);
+    dup2(errPipe[1], STDERR_FILENO);
+    if (options.addressSpaceLimit != 0) {
+      const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
+      setrlimit(RLIMIT_AS, &limit);
+    }
+    execPila();
+  }
+  closeFd(inPipe[0]);
+  closeFd(outPipe[1]);
+  closeFd(errPipe[1]);
+
+  ProcessResult result;
+  const Clock::time_point deadline = Clock::now() + options.timeout;
+  std::size_t written = 0;
+  std::size_t repeats = input.empty() ? 0 : options.inputRepeats;
+  int toChild = inPipe[1];
+  if (toChild >= 0 && repeats == 0) closeFd(toChild);
+  if (toChild >= 0) fcntl(toChild, F_SETFL, O_NONBLOCK);
+  int fromChild = outPipe[0];
+  int errFromChild = errPipe[0];
+
+  while ((toChild >= 0 || fromChild >= 0 || errFromChild >= 0) && Clock::now() < deadline) {
+    std::vector<pollfd> fds;
+    if (toChild >= 0) fds.push_back({toChild, POLLOUT, 0});
+    if (fromChild >= 0) fds.push_back({fromChild, POLLIN, 0});
+    if (errFromChild >= 0) fds.push_back({errFromChild, POLLIN, 0});
+    if (poll(fds.data(), fds.size(), 100) < 0 && errno != EINTR) break;
+    for (const pollfd& p : fds) {
+      if (p.revents == 0) continue;
+      if (p.fd == toChild) {
+        const ssize_t n = write(toChild, input.data() + written, input.size() - written);
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+          closeFd(toChild);  // the child is gone or stopped reading
+          continue;
+        }
+        if (n > 0) written += static_cast<std::size_t>(n);
+        if (written == input.size()) {
+          written = 0;
+          if (--repeats == 0) closeFd(toChild);
+        }
+      } else {
+        char chunk[65536];
+        const ssize_t n = read(p.fd, chunk, sizeof chunk);
+        if (n > 0) {
+          (p.fd == fromChild ? result.out : result.err).append(chunk, static_cast<std::size_t>(n));
+        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+          closeFd(p.fd == fromChild ? fromChild : errFromChild);
+        }
+      }
+    }
+  }
+  closeFd(toChild);
+  closeFd(fromChild);
+  closeFd(errFromChild);
+  reap(pid, deadline, result);
+  return result;
+}
+
+Child spawnPila() {
+  ignoreSigpipe();
+  int inPipe[2];
+  int outPipe[2];
+  int errPipe[2];
+  makePipe(inPipe);
+  makePipe(outPipe);
+  makePipe(errPipe);
+  Child child;
+  child.pid = fork();
+  if (child.pid == 0) {
+    dup2(inPipe[0], STDIN_FILENO);
+    dup2(outPipe[1], STDOUT_FILENO);
+    dup2(errPipe[1], STDERR_FILENO);
+    execPila();
+  }
+  close(inPipe[0]);
+  close(outPipe[1]);
+  close(errPipe[1]);
+  child.in = inPipe[1];
+  child.out = outPipe[0];
+  child.err = errPipe[0];
+  return child;
+}
+
+Child spawnPilaOnTerminal() {
+  ignoreSigpipe();
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) std::abort();
+  const char* slaveName = ptsname(master);
+  if (slaveName == nullptr) std::abort();
+  Child child;
+  child.pid = fork();
+  if (child.pid == 0) {
+    setsid();  // the terminal becomes this session's controlling terminal when opened
+    const int slave = open(slaveName, O_RDWR);
+    if (slave < 0) _exit(126);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    dup2(slave, STDERR_FILENO);
+    execPila();
+  }
+  child.in = master;
+  child.out = master;
+  return child;
+}
+
+bool readUntil(int fd, std::string& text, std::string_view suffix,
+               std::chrono::milliseconds timeout) {
+  while (!std::string_view(text).ends_with(suffix)) {
+    pollfd p{fd, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(timeout.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    char chunk[4096];
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.append(chunk, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+ProcessResult waitFor(Child& child, std::chrono::seconds timeout) {
+  ProcessResult result;
+  const Clock::time_point deadline = Clock::now() + timeout;
+  if (child.in != child.out) closeFd(child.in);
+  // Collect what is left of the output before the child is reaped.
+  for (int* fd : {&child.out, &child.err}) {
+    while (*fd >= 0 && Clock::now() < deadline) {
+      pollfd p{*fd, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char chunk[4096];
+      const ssize_t n = read(*fd, chunk, sizeof chunk);
+      if (n <= 0) break;  // a terminal's master reads EIO once the child has closed its side
+      (fd == &child.out ? result.out : result.err).append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+  reap(child.pid, deadline, result);
+  closeFd(child.out);
+  closeFd(child.err);
+  child.in = -1;
+  return result;
+}

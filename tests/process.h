@@ -1,0 +1,56 @@
+// Runs the real pila binary as a child process, for tests that judge it by its bytes and its
+// exit status.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// How a child ended, and what it wrote.
+struct ProcessResult {
+  std::string out;
+  std::string err;
+  int exitCode = -1;  // the exit status, or -1 if it was killed by a signal
+  int signal = 0;     // the signal that killed it, or 0
+  bool timedOut = false;
+};
+
+struct ProcessOptions {
+  int stdinFd = -1;   // used as the child's standard input instead of a pipe fed with the input
+  int stdoutFd = -1;  // used as the child's standard output instead of a pipe that is collected
+  std::size_t addressSpaceLimit = 0;  // RLIMIT_AS for the child, if not 0
+  std::size_t inputRepeats = 1;       // the input is written this many times, or until refused
+  std::chrono::seconds timeout{60};   // then the child is killed and timedOut is set
+};
+
+// Runs pila with `input` on its standard input and waits for it to end.
+ProcessResult runPila(std::string_view input, const ProcessOptions& options = {});
+
+// A running pila whose standard streams are the caller's to drive.
+struct Child {
+  pid_t pid = -1;
+  int in = -1;   // writes to the child's standard input
+  int out = -1;  // reads the child's standard output (with a terminal: the terminal's master)
+  int err = -1;  // reads its standard error; -1 when it shares the terminal
+};
+
+// Starts pila on pipes.
+Child spawnPila();
+
+// Starts pila on a new pseudo-terminal: standard input, output and error are its slave side, and
+// child.in == child.out is the master.
+Child spawnPilaOnTerminal();
+
+// Reads from `fd` into `text` until `text` ends with `suffix`. Returns false on end of file or if
+// nothing arrives for `timeout`.
+bool readUntil(int fd, std::string& text, std::string_view suffix,
+               std::chrono::milliseconds timeout);
+
+// Writes all of `bytes` to `fd`. Returns false on failure.
+bool writeAll(int fd, std::string_view bytes);
+
+// Closes the child's descriptors and waits up to `timeout` for it to end, then kills it.
+ProcessResult waitFor(Child& child, std::chrono::seconds timeout);
