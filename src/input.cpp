@@ -35,22 +35,39 @@ bool refill(Reader& in, Writer& out) {
   }
 }
 
-// Adds `n` bytes of the current line, of which `length` came before. Bytes beyond the capacity
-// are not kept; only the first of them that is not a space is remembered.
-void takeBytes(Line& line, std::size_t& length, const char* bytes, std::size_t n) {
-  if (length < kLineCapacity) {
-    const std::size_t kept = std::min(n, kLineCapacity - length);
-    std::memcpy(line.text + length, bytes, kept);
-    length += kept;
-    bytes += kept;
-    n -= kept;
-  }
-  if (n == 0) return;
-  length = kLineCapacity + 1;  // "longer than the capacity" is all that matters from here on
+// Drops the buffered bytes of an over-long line up to its newline, remembering the first one that
+// is not a space. Returns true when it consumed the newline.
+bool dropBytes(Reader& in, Line& line) {
+  const auto available = static_cast<std::size_t>(in.end - in.next);
+  const char* newline = static_cast<const char*>(std::memchr(in.next, '\n', available));
+  const char* stop = newline != nullptr ? newline : in.end;
   if (line.overflowLead == ' ') {
-    const char* lead = std::find_if(bytes, bytes + n, [](char c) { return c != ' '; });
-    if (lead != bytes + n) line.overflowLead = *lead;
+    const char* lead = std::find_if(in.next, stop, [](char c) { return c != ' '; });
+    if (lead != stop) line.overflowLead = *lead;
   }
+  in.next = newline != nullptr ? newline + 1 : in.end;
+  return newline != nullptr;
+}
+
+// Moves the buffered bytes of the line into line.text, of which `length` are filled, up to its
+// newline. Returns true when it consumed the newline. A byte that finds line.text full sets
+// `overflowed`; from there on the line's bytes are dropped.
+bool keepBytes(Reader& in, Line& line, std::size_t& length, bool& overflowed) {
+  // Byte by byte: lines are short, and this finds the newline in the same pass as the copy.
+  while (in.next != in.end) {
+    const char c = *in.next;
+    if (c == '\n') {
+      ++in.next;
+      return true;
+    }
+    if (length == kLineCapacity) {
+      overflowed = true;
+      return dropBytes(in, line);
+    }
+    line.text[length++] = c;
+    ++in.next;
+  }
+  return false;
 }
 
 }  // namespace
@@ -71,6 +88,7 @@ void openStringReader(Reader& r, std::string_view bytes) {
 
 bool readLine(Reader& in, Writer& out, Line& line) {
   std::size_t length = 0;
+  bool overflowed = false;
   bool started = false;
   line.overflowLead = ' ';
   for (;;) {
@@ -79,15 +97,10 @@ bool readLine(Reader& in, Writer& out, Line& line) {
       break;  // a last line without a newline
     }
     started = true;
-    const std::size_t available = static_cast<std::size_t>(in.end - in.next);
-    const char* newline = static_cast<const char*>(std::memchr(in.next, '\n', available));
-    const std::size_t n = newline ? static_cast<std::size_t>(newline - in.next) : available;
-    takeBytes(line, length, in.next, n);
-    in.next += newline ? n + 1 : n;
-    if (newline) break;
+    if (overflowed ? dropBytes(in, line) : keepBytes(in, line, length, overflowed)) break;
   }
-  line.overLong = length > kLineCapacity && std::memchr(line.text, '\0', kLineCapacity) == nullptr;
-  line.text[std::min(length, kLineCapacity)] = '\0';
+  line.text[length] = '\0';
+  line.overLong = overflowed && std::memchr(line.text, '\0', kLineCapacity) == nullptr;
   return true;
 }
 
@@ -124,8 +137,11 @@ LineClass checkInput(const char* line, int* firstIdx) {
 
 std::optional<std::int32_t> toNumber(const char* line, int firstIdx) {
   const char* digits = line + firstIdx;
+  const char* end = digits;
+  while (isDigit(*end))
+    ++end;
   std::int32_t value = 0;
-  const auto [end, error] = std::from_chars(digits, digits + std::strlen(digits), value);
+  const auto [stop, error] = std::from_chars(digits, end, value);
   if (error != std::errc()) return std::nullopt;
   return value;
 }

@@ -5,13 +5,39 @@
 namespace {
 
 // Replaces the operator entry on top and the two numbers beneath it by `combine`(a, b), where a
-// lay just beneath the operator entry and b beneath a.
+// lay just beneath the operator entry and b beneath a. The result takes b's node.
 template <typename Combine>
 void applyBinary(Stack S, Combine combine) {
   pop(S);
   const std::int32_t a = pop(S);
-  const std::int32_t b = pop(S);
-  push(S, combine(a, b));
+  replaceTop(S, combine(a, top(S)));
+}
+
+// Returns the message for the operator `op` when `operands` lacks what it needs, or "" when it
+// has it. A character that is no operator needs nothing.
+std::string_view missingOperands(char op, Stack operands) {
+  switch (op) {
+    case '+':
+      if (hasTwoNumbers(operands)) return "";
+      return "> Error: you should have 2 numbers first to perform addition";
+    case '&':
+      if (hasTwoNumbers(operands)) return "";
+      return "> Error: you should have 2 numbers first to perform ANDing";
+    case '|':
+      if (hasTwoNumbers(operands)) return "";
+      return "> Error: you should have 2 numbers first to perform ORing";
+    case '^':
+      if (hasTwoNumbers(operands)) return "";
+      return "> Error: you should have 2 numbers first to perform XOR";
+    case 's':
+      if (hasNodes(operands, 2)) return "";
+      return "> Error: you should have 2 values at least to make a swap";
+    case 'd':
+      if (hasNodes(operands, 1)) return "";
+      return "> Error: you should have one value at least to delete";
+    default:
+      return "";
+  }
 }
 
 }  // namespace
@@ -61,36 +87,12 @@ bool checkErrors(Stack S, Writer& out) {
     putLine(out, "> Error: Stack is empty, nothing to evaluate!");
     return false;
   }
-  if (isInteger(top(S))) return true;
+  const std::int32_t op = top(S);
+  if (isInteger(op)) return true;
 
-  // With the operator entry popped, its operands are the top of the stack. Every path below
-  // pushes it back, so the stack leaves this function as it came in.
-  const std::int32_t op = pop(S);
-  std::string_view message;
-  switch (toChar(op)) {
-    case '+':
-      if (!hasTwoNumbers(S))
-        message = "> Error: you should have 2 numbers first to perform addition";
-      break;
-    case '&':
-      if (!hasTwoNumbers(S)) message = "> Error: you should have 2 numbers first to perform ANDing";
-      break;
-    case '|':
-      if (!hasTwoNumbers(S)) message = "> Error: you should have 2 numbers first to perform ORing";
-      break;
-    case '^':
-      if (!hasTwoNumbers(S)) message = "> Error: you should have 2 numbers first to perform XOR";
-      break;
-    case 's':
-      if (!hasNodes(S, 2)) message = "> Error: you should have 2 values at least to make a swap";
-      break;
-    case 'd':
-      if (!hasNodes(S, 1)) message = "> Error: you should have one value at least to delete";
-      break;
-    default:
-      break;
-  }
-  push(S, op);
+  // The operands are the top of the stack beneath the operator entry. Looking at them there,
+  // rather than popping the operator entry and pushing it back, leaves the stack untouched.
+  const std::string_view message = missingOperands(toChar(op), beneathTop(S));
   if (message.empty()) return true;
   putLine(out, message);
   return false;

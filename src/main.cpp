@@ -4,18 +4,16 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "console.h"
 #include "input.h"
 #include "output.h"
 
 int main() {
-  // Both hold large buffers, so they live on the heap rather than on main's stack.
-  const auto reader = std::make_unique<Reader>();
-  const auto writer = std::make_unique<Writer>();
-  Reader& in = *reader;
-  Writer& out = *writer;
+  // The buffers live on main's stack, not the heap: freeing a block this large at the end would
+  // make the allocator sweep up every node freed before it.
+  Reader in;
+  Writer out;
   openReader(in, STDIN_FILENO);
   openWriter(out, STDOUT_FILENO);
 

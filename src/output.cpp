@@ -20,7 +20,7 @@ void openStringWriter(Writer& w, std::string& sink) {
   w.used = 0;
 }
 
-void put(Writer& w, std::string_view bytes) {
+void putSlow(Writer& w, std::string_view bytes) {
   while (bytes.size() > kWriteBufferSize - w.used) {
     const std::size_t room = kWriteBufferSize - w.used;
     std::memcpy(w.buffer + w.used, bytes.data(), room);
@@ -38,11 +38,14 @@ void putLine(Writer& w, std::string_view text) {
 }
 
 void putNumberLine(Writer& w, std::int32_t value) {
-  // "-2147483648\n" is the longest line this can make.
-  char digits[16];
-  char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  // "-2147483648\n" is the longest line this can make; with room for it, the digits go straight
+  // into the buffer.
+  constexpr std::size_t kLongest = 12;
+  if (kWriteBufferSize - w.used < kLongest) flush(w);
+  char* start = w.buffer + w.used;
+  char* end = std::to_chars(start, start + kLongest, value).ptr;
   *end++ = '\n';
-  put(w, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  w.used += static_cast<std::size_t>(end - start);
 }
 
 bool flush(Writer& w) {

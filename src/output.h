@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,7 @@ void openWriter(Writer& w, int fd);
 void openStringWriter(Writer& w, std::string& sink);
 
 // Buffers `bytes`, flushing as the buffer fills.
-void put(Writer& w, std::string_view bytes);
+inline void put(Writer& w, std::string_view bytes);
 
 // Buffers `text` followed by a newline.
 void putLine(Writer& w, std::string_view text);
@@ -37,3 +38,16 @@ void putNumberLine(Writer& w, std::int32_t value);
 // Writes out everything buffered. Returns false, and leaves w.error set, if this or an earlier
 // write failed; after a failure, buffered bytes are dropped instead of written.
 bool flush(Writer& w);
+
+// Buffers `bytes` when they do not fit in what is left of the buffer.
+void putSlow(Writer& w, std::string_view bytes);
+
+// Every prompt goes through here, so the common case, room in the buffer, is inline.
+inline void put(Writer& w, std::string_view bytes) {
+  if (bytes.size() > kWriteBufferSize - w.used) {
+    putSlow(w, bytes);
+    return;
+  }
+  std::memcpy(w.buffer + w.used, bytes.data(), bytes.size());
+  w.used += bytes.size();
+}

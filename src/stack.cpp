@@ -1,6 +1,6 @@
 #include "stack.h"
 
-#include <new>
+#include <cstdlib>
 
 #include "interpreter.h"
 
@@ -10,23 +10,59 @@
 #undef NDEBUG
 #include <cassert>
 
+namespace {
+
+// A few nodes that pop gave up are kept for the next push: a calculation pops and pushes in
+// turn, and reusing a node is much cheaper than a trip through the allocator. The count is
+// bounded, so a stack that shrinks gives its memory back.
+constexpr int kMaxSpareNodes = 64;
+
+// The header's allocation. The stack handle points at `head`, its first member, so the rest of
+// the program sees an ordinary header node; only this file knows about the spare nodes.
+struct StackHeader {
+  Node head;
+  Node* spare;  // linked through `next`
+  int spareCount;
+};
+
+StackHeader* headerOf(Stack S) {
+  return reinterpret_cast<StackHeader*>(S);
+}
+
+}  // namespace
+
 Stack createStack() {
-  Stack S = new (std::nothrow) Node{0, nullptr};
-  assert(S != nullptr);
-  return S;
+  auto* header = static_cast<StackHeader*>(std::malloc(sizeof(StackHeader)));
+  assert(header != nullptr);
+  *header = StackHeader{Node{0, nullptr}, nullptr, 0};
+  return &header->head;
 }
 
 void destroyStack(Stack S) {
   clearStack(S);
-  delete S;
+  StackHeader* header = headerOf(S);
+  while (header->spare != nullptr) {
+    Node* node = header->spare;
+    header->spare = node->next;
+    std::free(node);
+  }
+  std::free(header);
 }
 
 void push(Stack S, std::int32_t value) {
-  Node* temp = new (std::nothrow) Node{value, S->next};
-  // The C library formats the assertion's message on the heap, which is exhausted when this
-  // fails: give the entries back first, or the diagnostic is lost. The run ends here either way.
-  if (temp == nullptr) clearStack(S);
-  assert(temp != nullptr);
+  StackHeader* header = headerOf(S);
+  Node* temp = header->spare;
+  if (temp != nullptr) {
+    header->spare = temp->next;
+    --header->spareCount;
+  } else {
+    temp = static_cast<Node*>(std::malloc(sizeof(Node)));
+    // The C library formats the assertion's message on the heap, which is exhausted when this
+    // fails: give the entries back first, or the diagnostic is lost. The run ends here anyway.
+    if (temp == nullptr) clearStack(S);
+    assert(temp != nullptr);
+  }
+  *temp = Node{value, S->next};
   S->next = temp;
 }
 
@@ -35,13 +71,30 @@ std::int32_t pop(Stack S) {
   Node* node = S->next;
   const std::int32_t value = node->value;
   S->next = node->next;
-  delete node;
+  StackHeader* header = headerOf(S);
+  if (header->spareCount < kMaxSpareNodes) {
+    node->next = header->spare;
+    header->spare = node;
+    ++header->spareCount;
+  } else {
+    std::free(node);
+  }
   return value;
 }
 
 std::int32_t top(Stack S) {
   assert(!isEmpty(S));
   return S->next->value;
+}
+
+void replaceTop(Stack S, std::int32_t value) {
+  assert(!isEmpty(S));
+  S->next->value = value;
+}
+
+Stack beneathTop(Stack S) {
+  assert(!isEmpty(S));
+  return S->next;
 }
 
 bool isEmpty(Stack S) {

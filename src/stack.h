@@ -32,6 +32,14 @@ std::int32_t pop(Stack S);
 // Returns the top entry of `S`, leaving the stack unchanged. REQUIRES: !isEmpty(S) (asserted).
 std::int32_t top(Stack S);
 
+// Replaces the top entry of `S` by `value`. REQUIRES: !isEmpty(S) (asserted).
+void replaceTop(Stack S, std::int32_t value);
+
+// Returns the stack of the entries beneath the top one, sharing the nodes of `S`: the top node
+// serves as its header. It is valid while that node stays on `S`, and must only be read.
+// REQUIRES: !isEmpty(S) (asserted).
+Stack beneathTop(Stack S);
+
 // Returns true when `S` holds no entry.
 bool isEmpty(Stack S);
 
