@@ -43,11 +43,28 @@ std::string_view missingOperands(char op, Stack operands) {
 }  // namespace
 
 bool isCommand(char c) {
-  return c == 'e' || c == 'p' || c == 'x';
+  switch (c) {
+    case 'e':
+    case 'p':
+    case 'x':
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool isInStackCommand(char c) {
-  return c == 's' || c == 'd' || c == '+' || c == '&' || c == '|' || c == '^';
+  switch (c) {
+    case 's':
+    case 'd':
+    case '+':
+    case '&':
+    case '|':
+    case '^':
+      return true;
+    default:
+      return false;
+  }
 }
 
 std::int32_t toInt(char c) {
