@@ -53,21 +53,28 @@ bool dropBytes(Reader& in, Line& line) {
 // newline. Returns true when it consumed the newline. A byte that finds line.text full sets
 // `overflowed`; from there on the line's bytes are dropped.
 bool keepBytes(Reader& in, Line& line, std::size_t& length, bool& overflowed) {
-  // Byte by byte: lines are short, and this finds the newline in the same pass as the copy.
-  while (in.next != in.end) {
-    const char c = *in.next;
+  // Byte by byte: lines are short, and this finds the newline in the same pass as the copy. The
+  // cursor is a local, as every byte stored into the line could otherwise alias it.
+  const char* next = in.next;
+  const char* const end = in.end;
+  std::size_t kept = length;
+  bool newline = false;
+  for (; next != end; ++next) {
+    const char c = *next;
     if (c == '\n') {
-      ++in.next;
-      return true;
+      ++next;
+      newline = true;
+      break;
     }
-    if (length == kLineCapacity) {
+    if (kept == kLineCapacity) {
       overflowed = true;
-      return dropBytes(in, line);
+      break;
     }
-    line.text[length++] = c;
-    ++in.next;
+    line.text[kept++] = c;
   }
-  return false;
+  in.next = next;
+  length = kept;
+  return newline || (overflowed && dropBytes(in, line));
 }
 
 }  // namespace
@@ -119,13 +126,14 @@ char nextNonSpaceChar(const char* line, int pos) {
 }
 
 LineClass checkInput(const char* line, int* firstIdx) {
-  *firstIdx = getFirstNonSpaceIdx(line);
-  if (*firstIdx < 0) return LineClass::BLANK_LINE;
-  const char first = line[*firstIdx];
-  if (nextNonSpaceChar(line, *firstIdx) == '\0' && (isInStackCommand(first) || isCommand(first))) {
+  const int first = getFirstNonSpaceIdx(line);
+  *firstIdx = first;
+  if (first < 0) return LineClass::BLANK_LINE;
+  const char c = line[first];
+  if (nextNonSpaceChar(line, first) == '\0' && (isInStackCommand(c) || isCommand(c))) {
     return LineClass::COMMAND_LINE;
   }
-  for (int i = *firstIdx; line[i] != '\0'; ++i) {
+  for (int i = first; line[i] != '\0'; ++i) {
     if (isDigit(line[i])) continue;
     // A space is allowed only where nothing but spaces follows it, and the characters before it
     // (from firstIdx on) were all digits.

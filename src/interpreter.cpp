@@ -1,8 +1,22 @@
 #include "interpreter.h"
 
+#include <array>
 #include <string_view>
 
 namespace {
+
+// A set of characters, looked up by byte: these questions are asked of every line.
+using CharSet = std::array<bool, 256>;
+
+constexpr CharSet makeCharSet(std::string_view members) {
+  CharSet set{};
+  for (char c : members)
+    set[static_cast<unsigned char>(c)] = true;
+  return set;
+}
+
+constexpr CharSet kDirectCommands = makeCharSet("epx");
+constexpr CharSet kInStackCommands = makeCharSet("sd+&|^");
 
 // Replaces the operator entry on top and the two numbers beneath it by `combine`(a, b), where a
 // lay just beneath the operator entry and b beneath a. The result takes b's node.
@@ -43,28 +57,11 @@ std::string_view missingOperands(char op, Stack operands) {
 }  // namespace
 
 bool isCommand(char c) {
-  switch (c) {
-    case 'e':
-    case 'p':
-    case 'x':
-      return true;
-    default:
-      return false;
-  }
+  return kDirectCommands[static_cast<unsigned char>(c)];
 }
 
 bool isInStackCommand(char c) {
-  switch (c) {
-    case 's':
-    case 'd':
-    case '+':
-    case '&':
-    case '|':
-    case '^':
-      return true;
-    default:
-      return false;
-  }
+  return kInStackCommands[static_cast<unsigned char>(c)];
 }
 
 std::int32_t toInt(char c) {
