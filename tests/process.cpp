@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -20,7 +22,18 @@ using Clock = std::chrono::steady_clock;
   // The test process ignores SIGPIPE; an ignored signal would survive exec, and pila must see
   // the default action as a user's shell gives it.
   signal(SIGPIPE, SIG_DFL);
-  execl(PILA_BINARY, "pila", static_cast<char*>(nullptr));
+  std::vector<std::string> words;
+  if (const char* wrapper = std::getenv("PILA_TEST_WRAPPER")) {
+    std::istringstream split(wrapper);
+    for (std::string word; split >> word;)
+      words.push_back(word);
+  }
+  words.emplace_back(PILA_BINARY);
+  std::vector<char*> argv;
+  for (std::string& word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
   _exit(127);
 }
 
@@ -45,18 +58,20 @@ void recordStatus(ProcessResult& result, int status) {
 // Waits for `pid` until `deadline`, then kills it.
 void reap(pid_t pid, Clock::time_point deadline, ProcessResult& result) {
   int status = 0;
+  rusage usage{};
   for (;;) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
+    const pid_t done = wait4(pid, &status, WNOHANG, &usage);
     if (done == pid) break;
     if (Clock::now() >= deadline) {
       result.timedOut = true;
       kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
+      wait4(pid, &status, 0, &usage);
       break;
     }
     usleep(1000);
   }
   recordStatus(result, status);
+  result.peakRssKiB = usage.ru_maxrss;
 }
 
 }  // namespace
@@ -112,7 +127,12 @@ ProcessResult runPila(std::string_view input, const ProcessOptions& options) {
         if (n > 0) written += static_cast<std::size_t>(n);
         if (written == input.size()) {
           written = 0;
-          if (--repeats == 0) closeFd(toChild);
+          if (--repeats == 0) {
+            // The tail is a few lines; the child may have ended already, which is its business.
+            fcntl(toChild, F_SETFL, 0);
+            writeAll(toChild, options.inputTail);
+            closeFd(toChild);
+          }
         }
       } else {
         char chunk[65536];

@@ -16,6 +16,7 @@ struct ProcessResult {
   int exitCode = -1;  // the exit status, or -1 if it was killed by a signal
   int signal = 0;     // the signal that killed it, or 0
   bool timedOut = false;
+  long peakRssKiB = 0;  // the child's maximum resident set
 };
 
 struct ProcessOptions {
@@ -23,10 +24,13 @@ struct ProcessOptions {
   int stdoutFd = -1;  // used as the child's standard output instead of a pipe that is collected
   std::size_t addressSpaceLimit = 0;  // RLIMIT_AS for the child, if not 0
   std::size_t inputRepeats = 1;       // the input is written this many times, or until refused
+  std::string_view inputTail;         // then this, once
   std::chrono::seconds timeout{60};   // then the child is killed and timedOut is set
 };
 
-// Runs pila with `input` on its standard input and waits for it to end.
+// Runs pila with `input` on its standard input and waits for it to end. If the environment
+// variable PILA_TEST_WRAPPER is set (to "valgrind --error-exitcode=99 ...", say), its words are
+// the start of the command line, before the binary.
 ProcessResult runPila(std::string_view input, const ProcessOptions& options = {});
 
 // A running pila whose standard streams are the caller's to drive.

@@ -1,0 +1,44 @@
+// Fuzz target: the fuzz input is the whole of standard input for one run of the real loop.
+//
+// Besides what the sanitizers catch (crashes, undefined behaviour, and leaks: libFuzzer runs
+// LeakSanitizer whenever an input's mallocs and frees do not balance, so a run that leaves a node
+// allocated is a finding), it checks that the output is made of prompts, messages and listing
+// lines, with one prompt for every line handled.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console.h"
+#include "input.h"
+#include "output.h"
+#include "transcript.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const auto in = std::make_unique<Reader>();
+  const auto out = std::make_unique<Writer>();
+  std::string output;
+  openStringReader(*in, input);
+  openStringWriter(*out, output);
+
+  const RunEnd end = runConsole(*in, *out);
+  flush(*out);
+
+  bool endsByX = false;
+  linesHandled(input, endsByX);
+  const RunEnd expectedEnd = endsByX ? RunEnd::Exit : RunEnd::EndOfInput;
+  if (end != expectedEnd) {
+    std::fprintf(stderr, "run ended as %d, expected %d\n", static_cast<int>(end),
+                 static_cast<int>(expectedEnd));
+    std::abort();
+  }
+  if (const std::string problem = checkTranscript(input, output); !problem.empty()) {
+    std::fprintf(stderr, "bad transcript: %s\n", problem.c_str());
+    std::abort();
+  }
+  return 0;
+}
