@@ -57,7 +57,8 @@ double runOnce(Command& c) {
     dup2(out[1], STDOUT_FILENO);
     close(out[0]);
     std::vector<char*> args;
-    for (std::string& a : c.argv) args.push_back(a.data());
+    for (std::string& a : c.argv)
+      args.push_back(a.data());
     args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
@@ -125,15 +126,19 @@ int timeCommands(int argc, char** argv) {
       c.argv.emplace_back(argv[i]);
     }
   }
-  for (Command& c : commands) runOnce(c);  // warm-up: file cache, page tables
+  for (Command& c : commands)
+    runOnce(c);  // warm-up: file cache, page tables
   for (int r = 0; r < rounds; ++r) {
-    for (Command& c : commands) c.seconds.push_back(runOnce(c));
+    for (Command& c : commands)
+      c.seconds.push_back(runOnce(c));
   }
 
   std::printf("| command | median ms |");
-  for (const std::string& r : references) std::printf(" vs %s |", r.c_str());
+  for (const std::string& r : references)
+    std::printf(" vs %s |", r.c_str());
   std::printf(" peak RSS KiB | output bytes |\n|---|---:|");
-  for (std::size_t i = 0; i < references.size(); ++i) std::printf("---:|");
+  for (std::size_t i = 0; i < references.size(); ++i)
+    std::printf("---:|");
   std::printf("---:|---:|\n");
   for (const Command& c : commands) {
     const double t = median(c.seconds);
@@ -142,7 +147,8 @@ int timeCommands(int argc, char** argv) {
       const auto ref = std::find_if(commands.begin(), commands.end(),
                                     [&](const Command& o) { return o.label == r; });
       std::printf(" %s |", ref == commands.end() || ref->label == c.label
-                               ? "" : ratio(t, median(ref->seconds)).c_str());
+                               ? ""
+                               : ratio(t, median(ref->seconds)).c_str());
     }
     std::printf(" %ld | %llu |\n", c.peakKiB, c.outputBytes);
   }
@@ -200,8 +206,10 @@ int drive(const char* pila, long lines) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "drive") == 0) return drive(argv[2], std::atol(argv[3]));
   if (argc < 4) {
-    std::fputs("usage: measure ROUNDS REFERENCES -- LABEL INPUT PROGRAM [ARGS...] ...\n"
-               "       measure drive PILA LINES\n", stderr);
+    std::fputs(
+        "usage: measure ROUNDS REFERENCES -- LABEL INPUT PROGRAM [ARGS...] ...\n"
+        "       measure drive PILA LINES\n",
+        stderr);
     return 2;
   }
   return timeCommands(argc, argv);

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,14 +18,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const auto in = std::make_unique<Reader>();
-  const auto out = std::make_unique<Writer>();
+  // On the stack, as in pila's main: a heap block this large costs the sanitizer's allocator a
+  // fresh mapping on every run.
+  Reader in;
+  Writer out;
   std::string output;
-  openStringReader(*in, input);
-  openStringWriter(*out, output);
+  openStringReader(in, input);
+  openStringWriter(out, output);
 
-  const RunEnd end = runConsole(*in, *out);
-  flush(*out);
+  const RunEnd end = runConsole(in, out);
+  flush(out);
 
   bool endsByX = false;
   linesHandled(input, endsByX);
