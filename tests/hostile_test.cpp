@@ -75,8 +75,11 @@ TEST(Hostile, AGigabyteLineIsOneMessageInFlatMemory) {
   ASSERT_FALSE(result.timedOut);
   EXPECT_EQ(result.out, "> > Error: Invalid input!\n> > 1\n> ");
   EXPECT_EQ(result.exitCode, 0);
+#ifndef PILA_SANITIZED
+  // The sanitizers' shadow memory and quarantine make resident sizes incomparable.
   EXPECT_LE(result.peakRssKiB, small.peakRssKiB + 1024)
       << "a ten-line session peaked at " << small.peakRssKiB << " KiB";
+#endif
 }
 
 TEST(Hostile, TenMillionPushesThenEndOfInput) {

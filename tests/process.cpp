@@ -18,10 +18,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void execPila() {
-  // The test process ignores SIGPIPE; an ignored signal would survive exec, and pila must see
-  // the default action as a user's shell gives it.
-  signal(SIGPIPE, SIG_DFL);
+[[noreturn]] void execPila(bool sigpipeIgnored = false) {
+  // The test process ignores SIGPIPE, and an ignored signal survives exec: pila must see the
+  // default action, as a user's shell gives it, unless the test asks otherwise.
+  signal(SIGPIPE, sigpipeIgnored ? SIG_IGN : SIG_DFL);
   std::vector<std::string> words;
   if (const char* wrapper = std::getenv("PILA_TEST_WRAPPER")) {
     std::istringstream split(wrapper);
@@ -94,7 +94,7 @@ ProcessResult runPila(std::string_view input, const ProcessOptions& options) {
       const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
       setrlimit(RLIMIT_AS, &limit);
     }
-    execPila();
+    execPila(options.sigpipeIgnored);
   }
   closeFd(inPipe[0]);
   closeFd(outPipe[1]);

@@ -25,6 +25,7 @@ struct ProcessOptions {
   std::size_t addressSpaceLimit = 0;  // RLIMIT_AS for the child, if not 0
   std::size_t inputRepeats = 1;       // the input is written this many times, or until refused
   std::string_view inputTail;         // then this, once
+  bool sigpipeIgnored = false;        // start the child with SIGPIPE ignored, as some shells do
   std::chrono::seconds timeout{60};   // then the child is killed and timedOut is set
 };
 

@@ -78,6 +78,20 @@ TEST(Streams, AReaderThatGoesAwayEndsTheRunQuietly) {
   EXPECT_EQ(result.err, "");
 }
 
+TEST(Streams, WithSigpipeIgnoredAVanishedReaderIsAWriteError) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);  // nobody will ever read
+  ProcessOptions options;
+  options.stdoutFd = fds[1];
+  options.sigpipeIgnored = true;
+  const ProcessResult result = runPila("1\np\nx\n", options);
+  close(fds[1]);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.err, "pila: write error: Broken pipe\n");
+  EXPECT_EQ(result.exitCode, 1);
+}
+
 TEST(Memory, RunningOutOfMemoryIsAnAssertionNotACrash) {
 #ifdef PILA_SANITIZED
   GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit allows";
