@@ -57,8 +57,7 @@ double runOnce(Command& c) {
     dup2(out[1], STDOUT_FILENO);
     close(out[0]);
     std::vector<char*> args;
-    for (std::string& a : c.argv)
-      args.push_back(a.data());
+    for (std::string& a : c.argv) args.push_back(a.data());
     args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
@@ -126,23 +125,20 @@ int timeCommands(int argc, char** argv) {
       c.argv.emplace_back(argv[i]);
     }
   }
-  for (Command& c : commands)
-    runOnce(c);  // warm-up: file cache, page tables
+  for (Command& c : commands) runOnce(c);  // warm-up: file cache, page tables
   for (int r = 0; r < rounds; ++r) {
-    for (Command& c : commands)
-      c.seconds.push_back(runOnce(c));
+    for (Command& c : commands) c.seconds.push_back(runOnce(c));
   }
 
-  std::printf("| command | median ms |");
-  for (const std::string& r : references)
-    std::printf(" vs %s |", r.c_str());
-  std::printf(" peak RSS KiB | output bytes |\n|---|---:|");
-  for (std::size_t i = 0; i < references.size(); ++i)
-    std::printf("---:|");
+  std::printf("| command | median ms | min ms |");
+  for (const std::string& r : references) std::printf(" vs %s |", r.c_str());
+  std::printf(" peak RSS KiB | output bytes |\n|---|---:|---:|");
+  for (std::size_t i = 0; i < references.size(); ++i) std::printf("---:|");
   std::printf("---:|---:|\n");
   for (const Command& c : commands) {
     const double t = median(c.seconds);
-    std::printf("| %s | %.1f |", c.label.c_str(), t * 1000);
+    const double fastest = *std::min_element(c.seconds.begin(), c.seconds.end());
+    std::printf("| %s | %.1f | %.1f |", c.label.c_str(), t * 1000, fastest * 1000);
     for (const std::string& r : references) {
       const auto ref = std::find_if(commands.begin(), commands.end(),
                                     [&](const Command& o) { return o.label == r; });

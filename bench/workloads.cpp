@@ -60,12 +60,10 @@ int main(int argc, char** argv) {
   if (kind == "sum" || kind == "sum-dc") {
     const bool dc = kind == "sum-dc";
     emit(out, "1\n");
-    for (std::uint64_t i = 0; i < n; ++i)
-      emit(out, dc ? "1\n+\n" : "1\n+\ne\n");
+    for (std::uint64_t i = 0; i < n; ++i) emit(out, dc ? "1\n+\n" : "1\n+\ne\n");
     emit(out, dc ? "p\n" : "p\nx\n");
   } else if (kind == "deep" || kind == "deep-dc") {
-    for (std::uint64_t i = 0; i < n; ++i)
-      emitDeepNumber(out, i);
+    for (std::uint64_t i = 0; i < n; ++i) emitDeepNumber(out, i);
     emit(out, kind == "deep-dc" ? "f\n" : "p\nx\n");
   } else if (kind == "mix") {
     // Each cycle leaves the stack as it found it: 12 10 & -> 8, 7 | -> 15, 5 ^ -> 10, 3 s -> 3 10,

@@ -11,9 +11,7 @@
 
 namespace {
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads more bytes into the buffer. Returns false at the end of input or on a read error.
 bool refill(Reader& in, Writer& out) {
@@ -120,8 +118,7 @@ int getFirstNonSpaceIdx(const char* line) {
 
 char nextNonSpaceChar(const char* line, int pos) {
   int i = pos + 1;
-  while (line[i] == ' ')
-    ++i;
+  while (line[i] == ' ') ++i;
   return line[i];
 }
 
@@ -146,8 +143,7 @@ LineClass checkInput(const char* line, int* firstIdx) {
 std::optional<std::int32_t> toNumber(const char* line, int firstIdx) {
   const char* digits = line + firstIdx;
   const char* end = digits;
-  while (isDigit(*end))
-    ++end;
+  while (isDigit(*end)) ++end;
   std::int32_t value = 0;
   const auto [stop, error] = std::from_chars(digits, end, value);
   if (error != std::errc()) return std::nullopt;

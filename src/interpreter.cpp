@@ -10,8 +10,7 @@ using CharSet = std::array<bool, 256>;
 
 constexpr CharSet makeCharSet(std::string_view members) {
   CharSet set{};
-  for (char c : members)
-    set[static_cast<unsigned char>(c)] = true;
+  for (char c : members) set[static_cast<unsigned char>(c)] = true;
   return set;
 }
 
@@ -56,26 +55,18 @@ std::string_view missingOperands(char op, Stack operands) {
 
 }  // namespace
 
-bool isCommand(char c) {
-  return kDirectCommands[static_cast<unsigned char>(c)];
-}
+bool isCommand(char c) { return kDirectCommands[static_cast<unsigned char>(c)]; }
 
-bool isInStackCommand(char c) {
-  return kInStackCommands[static_cast<unsigned char>(c)];
-}
+bool isInStackCommand(char c) { return kInStackCommands[static_cast<unsigned char>(c)]; }
 
-std::int32_t toInt(char c) {
-  return -static_cast<std::int32_t>(static_cast<signed char>(c));
-}
+std::int32_t toInt(char c) { return -static_cast<std::int32_t>(static_cast<signed char>(c)); }
 
 char toChar(std::int32_t v) {
   // Negate in unsigned arithmetic: -v overflows for -2147483648, whose character is the zero byte.
   return static_cast<char>(0u - static_cast<std::uint32_t>(v));
 }
 
-bool isInteger(std::int32_t v) {
-  return v >= 0;
-}
+bool isInteger(std::int32_t v) { return v >= 0; }
 
 void applyCommand(char c, Stack S, Writer& out) {
   if (c == 'p') {
@@ -87,8 +78,7 @@ void applyCommand(char c, Stack S, Writer& out) {
 
 bool hasNodes(Stack S, int count) {
   int seen = 0;
-  for (const Node* node = S->next; node != nullptr && seen < count; node = node->next)
-    ++seen;
+  for (const Node* node = S->next; node != nullptr && seen < count; node = node->next) ++seen;
   return seen >= count;
 }
 

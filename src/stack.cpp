@@ -25,9 +25,7 @@ struct StackHeader {
   int spareCount;
 };
 
-StackHeader* headerOf(Stack S) {
-  return reinterpret_cast<StackHeader*>(S);
-}
+StackHeader* headerOf(Stack S) { return reinterpret_cast<StackHeader*>(S); }
 
 }  // namespace
 
@@ -97,13 +95,10 @@ Stack beneathTop(Stack S) {
   return S->next;
 }
 
-bool isEmpty(Stack S) {
-  return S->next == nullptr;
-}
+bool isEmpty(Stack S) { return S->next == nullptr; }
 
 void clearStack(Stack S) {
-  while (!isEmpty(S))
-    pop(S);
+  while (!isEmpty(S)) pop(S);
 }
 
 void printStack(Stack S, Writer& out) {

@@ -12,17 +12,14 @@
 namespace {
 
 // Valgrind makes the largest of these take minutes; they run in the other builds.
-bool underWrapper() {
-  return std::getenv("PILA_TEST_WRAPPER") != nullptr;
-}
+bool underWrapper() { return std::getenv("PILA_TEST_WRAPPER") != nullptr; }
 
 // Returns `size` bytes drawn from `alphabet`, the same for the same seed.
 std::string randomBytes(std::size_t size, std::string_view alphabet, unsigned seed) {
   std::mt19937 generate(seed);
   std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
   std::string bytes(size, '\0');
-  for (char& c : bytes)
-    c = alphabet[pick(generate)];
+  for (char& c : bytes) c = alphabet[pick(generate)];
   return bytes;
 }
 
@@ -88,8 +85,7 @@ TEST(Hostile, TenMillionPushesThenEndOfInput) {
   // many entries neither recurses nor fails.
   ProcessOptions options;
   std::string pushes;
-  for (int i = 0; i < 1000; ++i)
-    pushes += "1\n";
+  for (int i = 0; i < 1000; ++i) pushes += "1\n";
   options.inputRepeats = 10000;
   const ProcessResult result = runPila(pushes, options);
   ASSERT_FALSE(result.timedOut);

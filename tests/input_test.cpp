@@ -82,8 +82,7 @@ TEST(ToNumber, ConvertsUpToTheLargestInt32) {
       {"4294967296", std::nullopt},
       {"99999999999999999999999999", std::nullopt},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(toNumber(c.line, 0), c.expected) << c.line;
+  for (const Case& c : cases) EXPECT_EQ(toNumber(c.line, 0), c.expected) << c.line;
   EXPECT_EQ(toNumber("  42  ", 2), 42);
 }
 
@@ -102,8 +101,7 @@ std::vector<ReadLine> readAll(const std::string& bytes) {
   openStringWriter(out, sink);
   std::vector<ReadLine> lines;
   Line line;
-  while (readLine(in, out, line))
-    lines.push_back({line.text, line.overLong, line.overflowLead});
+  while (readLine(in, out, line)) lines.push_back({line.text, line.overLong, line.overflowLead});
   EXPECT_EQ(in.error, 0);
   return lines;
 }
@@ -115,8 +113,7 @@ TEST(ReadLine, SplitsAtNewlines) {
   EXPECT_EQ(lines[1].text, "");
   EXPECT_EQ(lines[2].text, "  +");
   EXPECT_EQ(lines[3].text, "last");
-  for (const ReadLine& l : lines)
-    EXPECT_FALSE(l.overLong);
+  for (const ReadLine& l : lines) EXPECT_FALSE(l.overLong);
 }
 
 TEST(ReadLine, NoLineAfterAFinalNewline) {

@@ -119,8 +119,7 @@ TEST(Evaluate, Operators) {
       {{kMax, 0, -124}, {kMax}, ""},
       {{kMax, kMax, -94}, {0}, ""},
   };
-  for (const EvalCase& c : cases)
-    expectEvaluate(c);
+  for (const EvalCase& c : cases) expectEvaluate(c);
 }
 
 TEST(Evaluate, SumsWrapInTwosComplement) {
@@ -131,8 +130,7 @@ TEST(Evaluate, SumsWrapInTwosComplement) {
       {{0, 0, -43}, {0}, ""},
       {{kMax, 2147483606, -43 - 256}, {-43}, ""},  // any entry whose character is + adds
   };
-  for (const EvalCase& c : cases)
-    expectEvaluate(c);
+  for (const EvalCase& c : cases) expectEvaluate(c);
 }
 
 TEST(Evaluate, NothingToDo) {
@@ -143,8 +141,7 @@ TEST(Evaluate, NothingToDo) {
       {{1, 2, -65}, {1, 2, -65}, ""},    // nor is A
       {{1, 2, -101}, {1, 2, -101}, ""},  // e is a command, but not one that waits on the stack
   };
-  for (const EvalCase& c : cases)
-    expectEvaluate(c);
+  for (const EvalCase& c : cases) expectEvaluate(c);
 }
 
 TEST(Evaluate, MissingOperandsLeaveTheStackAlone) {
@@ -165,8 +162,7 @@ TEST(Evaluate, MissingOperandsLeaveTheStackAlone) {
       {{5, -115}, {5, -115}, "> Error: you should have 2 values at least to make a swap"},
       {{-100}, {-100}, "> Error: you should have one value at least to delete"},
   };
-  for (const EvalCase& c : cases)
-    expectEvaluate(c);
+  for (const EvalCase& c : cases) expectEvaluate(c);
 }
 
 TEST(ApplyCommand, DispatchesDirectCommands) {

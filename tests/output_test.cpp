@@ -24,8 +24,7 @@ TEST(Writer, NumbersAreWrittenAsPrintfWould) {
   Writer out;
   std::string sink;
   openStringWriter(out, sink);
-  for (std::int32_t v : {0, 7, -1, 2147483647, -2147483647 - 1})
-    putNumberLine(out, v);
+  for (std::int32_t v : {0, 7, -1, 2147483647, -2147483647 - 1}) putNumberLine(out, v);
   flush(out);
   EXPECT_EQ(sink, "0\n7\n-1\n2147483647\n-2147483648\n");
 }

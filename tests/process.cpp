@@ -25,13 +25,11 @@ using Clock = std::chrono::steady_clock;
   std::vector<std::string> words;
   if (const char* wrapper = std::getenv("PILA_TEST_WRAPPER")) {
     std::istringstream split(wrapper);
-    for (std::string word; split >> word;)
-      words.push_back(word);
+    for (std::string word; split >> word;) words.push_back(word);
   }
   words.emplace_back(PILA_BINARY);
   std::vector<char*> argv;
-  for (std::string& word : words)
-    argv.push_back(word.data());
+  for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   execvp(argv[0], argv.data());
   _exit(127);
@@ -41,9 +39,7 @@ void makePipe(int fds[2]) {
   if (pipe2(fds, O_CLOEXEC) != 0) std::abort();
 }
 
-void ignoreSigpipe() {
-  signal(SIGPIPE, SIG_IGN);
-}
+void ignoreSigpipe() { signal(SIGPIPE, SIG_IGN); }
 
 void closeFd(int& fd) {
   if (fd >= 0) close(fd);

@@ -69,8 +69,7 @@ TEST(Streams, AReaderThatGoesAwayEndsTheRunQuietly) {
   child.out = -1;
   // With nobody reading, the next write raises SIGPIPE, whose default action ends pila.
   std::string lines;
-  for (int i = 0; i < 200000; ++i)
-    lines += "p\n";
+  for (int i = 0; i < 200000; ++i) lines += "p\n";
   writeAll(child.in, lines);
   const ProcessResult result = waitFor(child, seconds(10));
   EXPECT_FALSE(result.timedOut);
@@ -100,8 +99,7 @@ TEST(Memory, RunningOutOfMemoryIsAnAssertionNotACrash) {
   options.addressSpaceLimit = 64 << 20;
   options.inputRepeats = 1 << 20;  // far more pushes than 64 MiB can hold
   std::string pushes;
-  for (int i = 0; i < 4096; ++i)
-    pushes += "1\n";
+  for (int i = 0; i < 4096; ++i) pushes += "1\n";
   const ProcessResult result = runPila(pushes, options);
   EXPECT_FALSE(result.timedOut);
   EXPECT_EQ(result.signal, SIGABRT);

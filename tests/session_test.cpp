@@ -33,9 +33,7 @@ struct Session {
 };
 
 // Keeps test listings readable: a case is shown by its description, not its bytes.
-void PrintTo(const Session& s, std::ostream* os) {
-  *os << s.name;
-}
+void PrintTo(const Session& s, std::ostream* os) { *os << s.name; }
 
 // Parses one quoted string with escapes, starting at text[pos] == '"'.
 std::string parseQuoted(const std::string& text, std::size_t pos) {
@@ -81,8 +79,7 @@ std::string parseBytes(const std::string& rest) {
   const std::size_t count = std::stoul(rest.substr(0, star));
   const std::string unit = parseQuoted(rest, star + 3);
   std::string bytes;
-  for (std::size_t i = 0; i < count; ++i)
-    bytes += unit;
+  for (std::size_t i = 0; i < count; ++i) bytes += unit;
   return bytes;
 }
 
@@ -124,8 +121,7 @@ std::vector<Session> loadSessions() {
 // Makes a case's description usable as a test name.
 std::string testName(const Session& s) {
   std::string name = "line" + std::to_string(s.lineNumber) + "_";
-  for (char c : s.name)
-    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  for (char c : s.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   return name;
 }
 

@@ -9,8 +9,7 @@
 // Returns a new stack holding `entries`, listed from the bottom up.
 inline Stack makeStack(const std::vector<std::int32_t>& bottomUp) {
   Stack S = createStack();
-  for (std::int32_t v : bottomUp)
-    push(S, v);
+  for (std::int32_t v : bottomUp) push(S, v);
   return S;
 }
 

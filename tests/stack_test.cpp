@@ -35,13 +35,35 @@ TEST(Stack, ClearStackEmptiesAndKeepsTheHeaderUsable) {
   Stack S = makeStack({});
   clearStack(S);
   EXPECT_TRUE(isEmpty(S));
-  for (int i = 0; i < 1000; ++i)
-    push(S, i);
+  for (int i = 0; i < 1000; ++i) push(S, i);
   clearStack(S);
   EXPECT_TRUE(isEmpty(S));
   push(S, 9);
   EXPECT_EQ(top(S), 9);
   destroyStack(S);
+}
+
+TEST(Stack, ReplaceTopAndBeneathTop) {
+  Stack S = makeStack({1, 2, 3});
+  replaceTop(S, 7);
+  EXPECT_EQ(entries(S), (std::vector<std::int32_t>{1, 2, 7}));
+  // The stack beneath the top shares its nodes: its top is the second entry.
+  const Stack beneath = beneathTop(S);
+  EXPECT_EQ(top(beneath), 2);
+  EXPECT_EQ(entries(beneath), (std::vector<std::int32_t>{1, 2}));
+  destroyStack(S);
+}
+
+TEST(Stack, NodesGivenUpByPopAreReusedCorrectly) {
+  // Grow and shrink past the number of nodes kept for reuse, and check every value on the way.
+  Stack S = makeStack({});
+  for (int round = 0; round < 3; ++round) {
+    for (std::int32_t i = 0; i < 500; ++i) push(S, i + round);
+    for (std::int32_t i = 499; i >= 250; --i) EXPECT_EQ(pop(S), i + round);
+    for (std::int32_t i = 249; i >= 0; --i) EXPECT_EQ(pop(S), i + round);
+    EXPECT_TRUE(isEmpty(S));
+  }
+  destroyStack(S);  // the sanitizer build checks that every node comes back
 }
 
 TEST(StackDeathTest, PopAndTopOfAnEmptyStackAssert) {

@@ -28,16 +28,13 @@ bool endsTheRun(std::string_view line) {
   return first != std::string_view::npos && line[first] == 'x';
 }
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Returns the length of the listing line of a number entry at the start of `rest`: a decimal
 // number without leading zeros, then a newline; or 0.
 std::size_t numberLineLength(std::string_view rest) {
   std::size_t n = 0;
-  while (n < rest.size() && isDigit(rest[n]))
-    ++n;
+  while (n < rest.size() && isDigit(rest[n])) ++n;
   if (n == 0 || n > 10 || n >= rest.size() || rest[n] != '\n') return 0;
   if (n > 1 && rest[0] == '0') return 0;
   if (n == 10 && rest.substr(0, 10) > "2147483647") return 0;
