@@ -92,17 +92,14 @@ void openStringReader(Reader& r, std::string_view bytes) {
 }
 
 bool readLine(Reader& in, Writer& out, Line& line) {
+  if (in.next == in.end && !refill(in, out)) return false;
   std::size_t length = 0;
   bool overflowed = false;
-  bool started = false;
   line.overflowLead = ' ';
-  for (;;) {
-    if (in.next == in.end && !refill(in, out)) {
-      if (!started) return false;
-      break;  // a last line without a newline
-    }
-    started = true;
-    if (overflowed ? dropBytes(in, line) : keepBytes(in, line, length, overflowed)) break;
+  // Each pass takes the buffered bytes up to the newline, or all of them; in the second case the
+  // line goes on in the next block, unless the input ends without a final newline.
+  while (!(overflowed ? dropBytes(in, line) : keepBytes(in, line, length, overflowed))) {
+    if (!refill(in, out)) break;
   }
   line.text[length] = '\0';
   line.overLong = overflowed && std::memchr(line.text, '\0', kLineCapacity) == nullptr;

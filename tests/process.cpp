@@ -120,7 +120,10 @@ ProcessResult runPila(std::string_view input, const ProcessOptions& options) {
           closeFd(toChild);  // the child is gone or stopped reading
           continue;
         }
-        if (n > 0) written += static_cast<std::size_t>(n);
+        if (n > 0) {
+          written += static_cast<std::size_t>(n);
+          result.inputTaken += static_cast<std::size_t>(n);
+        }
         if (written == input.size()) {
           written = 0;
           if (--repeats == 0) {

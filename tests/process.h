@@ -16,7 +16,8 @@ struct ProcessResult {
   int exitCode = -1;  // the exit status, or -1 if it was killed by a signal
   int signal = 0;     // the signal that killed it, or 0
   bool timedOut = false;
-  long peakRssKiB = 0;  // the child's maximum resident set
+  long peakRssKiB = 0;         // the child's maximum resident set
+  std::size_t inputTaken = 0;  // bytes of input the child accepted before it ended
 };
 
 struct ProcessOptions {

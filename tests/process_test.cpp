@@ -14,39 +14,37 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-TEST(Streams, AFullOutputDeviceIsAnErrorWithStatus1) {
-  const int full = open("/dev/full", O_WRONLY);
-  ASSERT_GE(full, 0);
-  ProcessOptions options;
-  options.stdoutFd = full;
-  const ProcessResult result = runPila("1\n2\n+\ne\np\nx\n", options);
-  close(full);
-  EXPECT_EQ(result.err, "pila: write error: No space left on device\n");
-  EXPECT_EQ(result.exitCode, 1);
-}
-
-TEST(Streams, AFullOutputDeviceStopsTheRunEarly) {
-  // Far more output than one buffer: pila must stop at the first failed write, not read on.
-  const int full = open("/dev/full", O_WRONLY);
-  ASSERT_GE(full, 0);
-  ProcessOptions options;
-  options.stdoutFd = full;
-  options.inputRepeats = 100000;
-  const ProcessResult result = runPila("q\nq\nq\nq\nq\nq\nq\nq\nq\nq\n", options);
-  close(full);
-  EXPECT_EQ(result.err, "pila: write error: No space left on device\n");
-  EXPECT_EQ(result.exitCode, 1);
-}
-
-TEST(Streams, AClosedOutputIsAnErrorWithStatus1) {
-  const int devNull = open("/dev/null", O_RDONLY);  // open, but not for writing
-  ASSERT_GE(devNull, 0);
-  ProcessOptions options;
-  options.stdoutFd = devNull;
-  const ProcessResult result = runPila("x\n", options);
-  close(devNull);
-  EXPECT_EQ(result.err, "pila: write error: Bad file descriptor\n");
-  EXPECT_EQ(result.exitCode, 1);
+TEST(Streams, AFailingOutputIsAnErrorWithStatus1) {
+  struct Case {
+    const char* device;
+    int flags;
+    std::string input;
+    std::size_t repeats;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"/dev/full", O_WRONLY, "1\n2\n+\ne\np\nx\n", 1,
+       "pila: write error: No space left on device\n"},
+      // Far more output than one buffer holds: pila must stop at the first failed write.
+      {"/dev/full", O_WRONLY, "q\nq\nq\nq\nq\n", 200000,
+       "pila: write error: No space left on device\n"},
+      // Open, but not for writing.
+      {"/dev/null", O_RDONLY, "x\n", 1, "pila: write error: Bad file descriptor\n"},
+  };
+  for (const Case& c : cases) {
+    const int fd = open(c.device, c.flags);
+    ASSERT_GE(fd, 0);
+    ProcessOptions options;
+    options.stdoutFd = fd;
+    options.inputRepeats = c.repeats;
+    const ProcessResult result = runPila(c.input, options);
+    close(fd);
+    EXPECT_EQ(result.err, c.err) << c.device;
+    EXPECT_EQ(result.exitCode, 1) << c.device;
+    if (c.repeats > 1) {
+      EXPECT_LT(result.inputTaken, c.input.size() * c.repeats / 2) << "pila read on";
+    }
+  }
 }
 
 TEST(Streams, AnUnreadableInputIsAnErrorWithStatus1) {
