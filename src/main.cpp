@@ -4,16 +4,24 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "console.h"
 #include "input.h"
 #include "output.h"
 
 int main() {
-  // The buffers live on main's stack, not the heap: freeing a block this large at the end would
+  // The two buffers share one block on the heap. On main's stack they would push the stack so
+  // deep that, with the address space exhausted, the assertion's own diagnostic could not grow
+  // it further; and a block this size is mapped on its own, so freeing it at the end does not
   // make the allocator sweep up every node freed before it.
-  Reader in;
-  Writer out;
+  struct Streams {
+    Reader in;
+    Writer out;
+  };
+  const std::unique_ptr<Streams> streams(new Streams);
+  Reader& in = streams->in;
+  Writer& out = streams->out;
   openReader(in, STDIN_FILENO);
   openWriter(out, STDOUT_FILENO);
 
