@@ -26,9 +26,6 @@ void openWriter(Writer& w, int fd);
 // Makes `w` append everything it writes to `sink`, which must outlive it.
 void openStringWriter(Writer& w, std::string& sink);
 
-// Buffers `bytes`, flushing as the buffer fills.
-inline void put(Writer& w, std::string_view bytes);
-
 // Buffers `text` followed by a newline.
 void putLine(Writer& w, std::string_view text);
 
@@ -39,10 +36,11 @@ void putNumberLine(Writer& w, std::int32_t value);
 // write failed; after a failure, buffered bytes are dropped instead of written.
 bool flush(Writer& w);
 
-// Buffers `bytes` when they do not fit in what is left of the buffer.
+// Buffers `bytes` when they do not fit in what is left of the buffer, flushing as it fills.
 void putSlow(Writer& w, std::string_view bytes);
 
-// Every prompt goes through here, so the common case, room in the buffer, is inline.
+// Buffers `bytes`, flushing as the buffer fills. Every prompt goes through here, so the common
+// case, room in the buffer, is inline.
 inline void put(Writer& w, std::string_view bytes) {
   if (bytes.size() > kWriteBufferSize - w.used) {
     putSlow(w, bytes);
