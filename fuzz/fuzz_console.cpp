@@ -12,26 +12,25 @@
 #include <string_view>
 
 #include "console.h"
-#include "input.h"
-#include "output.h"
+#include "io.h"
 #include "transcript.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   // On the stack, as in pila's main: a heap block this large costs the sanitizer's allocator a
   // fresh mapping on every run.
-  Reader in;
-  Writer out;
+  pila::Reader in;
+  pila::Writer out;
   std::string output;
-  openStringReader(in, input);
-  openStringWriter(out, output);
+  pila::openStringReader(in, input);
+  pila::openStringWriter(out, output);
 
-  const RunEnd end = runConsole(in, out);
-  flush(out);
+  const pila::RunEnd end = pila::runConsole(in, out);
+  pila::flush(out);
 
   bool endsByX = false;
   linesHandled(input, endsByX);
-  const RunEnd expectedEnd = endsByX ? RunEnd::Exit : RunEnd::EndOfInput;
+  const pila::RunEnd expectedEnd = endsByX ? pila::RunEnd::Exit : pila::RunEnd::EndOfInput;
   if (end != expectedEnd) {
     std::fprintf(stderr, "run ended as %d, expected %d\n", static_cast<int>(end),
                  static_cast<int>(expectedEnd));

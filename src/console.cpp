@@ -1,7 +1,10 @@
 #include "console.h"
 
+#include "input.h"
 #include "interpreter.h"
 #include "stack.h"
+
+namespace pila {
 
 namespace {
 
@@ -50,10 +53,14 @@ RunEnd runLoop(Stack S, Reader& in, Writer& out) {
   Line line;
   for (;;) {
     put(out, kPrompt);
-    if (!readLine(in, out, line)) return in.error != 0 ? RunEnd::StreamFailure : RunEnd::EndOfInput;
+    if (!readLine(in, line)) {
+      // A reader tied to `out` stops once `out` has failed; that is no end of input.
+      if (out.error != 0) return RunEnd::WriteFailure;
+      return in.error != 0 ? RunEnd::ReadFailure : RunEnd::EndOfInput;
+    }
     const bool ends = handleLine(S, line, out);
     // Once output has failed, nothing more can be shown: stop reading.
-    if (out.error != 0) return RunEnd::StreamFailure;
+    if (out.error != 0) return RunEnd::WriteFailure;
     if (ends) return RunEnd::Exit;
   }
 }
@@ -66,3 +73,5 @@ RunEnd runConsole(Reader& in, Writer& out) {
   destroyStack(S);
   return end;
 }
+
+}  // namespace pila

@@ -3,17 +3,21 @@
 // interpreter, and ends on x or at the end of input.
 #pragma once
 
-#include "input.h"
-#include "output.h"
+#include "io.h"
+
+namespace pila {
 
 // How a run ended.
 enum class RunEnd {
-  Exit,           // a line whose first non-space character is x
-  EndOfInput,     // input ran out before any such line
-  StreamFailure,  // reading failed (in.error) or writing failed (out.error)
+  Exit,          // a line whose first non-space character is x
+  EndOfInput,    // input ran out before any such line
+  ReadFailure,   // reading failed: in.error
+  WriteFailure,  // writing failed: out.error
 };
 
 // Runs the calculator on the lines of `in`, writing prompts, messages and listings to `out`.
 // Every node it allocates is freed before it returns. What it wrote last may still be buffered
 // in `out`: the caller flushes.
 RunEnd runConsole(Reader& in, Writer& out);
+
+}  // namespace pila

@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+namespace pila {
+
 namespace {
 
 // A set of characters, looked up by byte: these questions are asked of every line.
@@ -26,27 +28,27 @@ void applyBinary(Stack S, Combine combine) {
   replaceTop(S, combine(a, top(S)));
 }
 
-// Returns the message for the operator `op` when `operands` lacks what it needs, or "" when it
-// has it. A character that is no operator needs nothing.
-std::string_view missingOperands(char op, Stack operands) {
+// Returns the message for the operator `op` when the top of `S` lacks the operands it needs, or ""
+// when it has them. A character that is no operator needs nothing.
+std::string_view missingOperands(char op, Stack S) {
   switch (op) {
     case '+':
-      if (hasTwoNumbers(operands)) return "";
+      if (hasTwoNumbers(S)) return "";
       return "> Error: you should have 2 numbers first to perform addition";
     case '&':
-      if (hasTwoNumbers(operands)) return "";
+      if (hasTwoNumbers(S)) return "";
       return "> Error: you should have 2 numbers first to perform ANDing";
     case '|':
-      if (hasTwoNumbers(operands)) return "";
+      if (hasTwoNumbers(S)) return "";
       return "> Error: you should have 2 numbers first to perform ORing";
     case '^':
-      if (hasTwoNumbers(operands)) return "";
+      if (hasTwoNumbers(S)) return "";
       return "> Error: you should have 2 numbers first to perform XOR";
     case 's':
-      if (hasNodes(operands, 2)) return "";
+      if (hasNodes(S, 2)) return "";
       return "> Error: you should have 2 values at least to make a swap";
     case 'd':
-      if (hasNodes(operands, 1)) return "";
+      if (hasNodes(S, 1)) return "";
       return "> Error: you should have one value at least to delete";
     default:
       return "";
@@ -91,12 +93,13 @@ bool checkErrors(Stack S, Writer& out) {
     putLine(out, "> Error: Stack is empty, nothing to evaluate!");
     return false;
   }
-  const std::int32_t op = top(S);
-  if (isInteger(op)) return true;
+  if (isInteger(top(S))) return true;
 
-  // The operands are the top of the stack beneath the operator entry. Looking at them there,
-  // rather than popping the operator entry and pushing it back, leaves the stack untouched.
-  const std::string_view message = missingOperands(toChar(op), beneathTop(S));
+  // With the operator entry popped, its operands are on top. Pushing it back reuses the node pop
+  // just gave up, so this allocates nothing and leaves the stack as it was.
+  const std::int32_t op = pop(S);
+  const std::string_view message = missingOperands(toChar(op), S);
+  push(S, op);
   if (message.empty()) return true;
   putLine(out, message);
   return false;
@@ -139,3 +142,5 @@ void evaluate(Stack S, Writer& out) {
       break;
   }
 }
+
+}  // namespace pila

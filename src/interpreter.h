@@ -8,8 +8,10 @@
 
 #include <cstdint>
 
-#include "output.h"
+#include "io.h"
 #include "stack.h"
+
+namespace pila {
 
 // Returns true for the direct commands e, p and x, which act as soon as they are typed.
 bool isCommand(char c);
@@ -44,3 +46,5 @@ bool checkErrors(Stack S, Writer& out);
 // Carries out the operator entry on top of `S`, replacing it and its operands with the result.
 // If checkErrors fails, or the top entry is a number entry, `S` is left as it was.
 void evaluate(Stack S, Writer& out);
+
+}  // namespace pila

@@ -1,42 +1,74 @@
 // pila: an interactive integer stack calculator. Reads lines from standard input and writes
 // prompts, messages and listings to standard output; takes no arguments.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "console.h"
-#include "input.h"
-#include "output.h"
+#include "io.h"
+
+// Allocation failure is an assertion in every build type, as in the stack module.
+#undef NDEBUG
+#include <cassert>
+
+namespace {
+
+// Ends the prompt's line at a terminal, so that what follows (the shell's prompt, a diagnostic)
+// starts on a line of its own.
+void endPromptLine(pila::Writer& out) {
+  if (isatty(STDOUT_FILENO)) pila::put(out, "\n");
+}
+
+// Closes standard output: some file systems report a failed write only then. Returns its errno,
+// or 0.
+int closeOutput() {
+  if (close(STDOUT_FILENO) == 0 || errno == EINTR) return 0;
+  return errno;
+}
+
+}  // namespace
 
 int main() {
+  // The heap grows by what is asked of it and no more. By default it grows by 128 KiB extra, and
+  // when that much is no longer to be had even a small request fails: with the address space
+  // nearly exhausted, the few bytes the assertion's diagnostic needs must still be found after a
+  // large allocation has failed.
+  mallopt(M_TOP_PAD, 0);
   // The two buffers share one block on the heap. On main's stack they would push the stack so
   // deep that, with the address space exhausted, the assertion's own diagnostic could not grow
   // it further; and a block this size is mapped on its own, so freeing it at the end does not
-  // make the allocator sweep up every node freed before it.
+  // make the allocator sweep up every node freed before it. malloc, not new: running out of
+  // memory is the assertion, never an exception.
   struct Streams {
-    Reader in;
-    Writer out;
+    pila::Reader in;
+    pila::Writer out;
   };
-  const std::unique_ptr<Streams> streams(new Streams);
-  Reader& in = streams->in;
-  Writer& out = streams->out;
-  openReader(in, STDIN_FILENO);
-  openWriter(out, STDOUT_FILENO);
+  auto* streams = static_cast<Streams*>(std::malloc(sizeof(Streams)));
+  assert(streams != nullptr);
+  pila::Writer& out = streams->out;
+  pila::Reader& in = streams->in;
+  pila::openWriter(out, STDOUT_FILENO);
+  pila::openReader(in, STDIN_FILENO, &out);
 
-  const RunEnd end = runConsole(in, out);
-  // Ending at end of input leaves the cursor after a prompt; at a terminal, give the shell's
-  // prompt a line of its own.
-  if (end == RunEnd::EndOfInput && isatty(STDOUT_FILENO)) put(out, "\n");
-  flush(out);
+  const pila::RunEnd end = pila::runConsole(in, out);
+  if (end == pila::RunEnd::EndOfInput || end == pila::RunEnd::ReadFailure) endPromptLine(out);
+  pila::flush(out);
+  int writeError = out.error;
+  const int readError = in.error;
+  std::free(streams);
+  const int closeError = closeOutput();
+  if (writeError == 0) writeError = closeError;
 
-  if (in.error != 0) {
-    std::fprintf(stderr, "pila: read error: %s\n", std::strerror(in.error));
+  // Reading stops once a write has failed, so a read error, if any, came first.
+  if (readError != 0) {
+    std::fprintf(stderr, "pila: read error: %s\n", std::strerror(readError));
     return 1;
   }
-  if (out.error != 0) {
-    std::fprintf(stderr, "pila: write error: %s\n", std::strerror(out.error));
+  if (writeError != 0) {
+    std::fprintf(stderr, "pila: write error: %s\n", std::strerror(writeError));
     return 1;
   }
   return 0;

@@ -10,6 +10,8 @@
 #undef NDEBUG
 #include <cassert>
 
+namespace pila {
+
 namespace {
 
 // A few nodes that pop gave up are kept for the next push: a calculation pops and pushes in
@@ -90,11 +92,6 @@ void replaceTop(Stack S, std::int32_t value) {
   S->next->value = value;
 }
 
-Stack beneathTop(Stack S) {
-  assert(!isEmpty(S));
-  return S->next;
-}
-
 bool isEmpty(Stack S) { return S->next == nullptr; }
 
 void clearStack(Stack S) {
@@ -116,3 +113,5 @@ void printStack(Stack S, Writer& out) {
     }
   }
 }
+
+}  // namespace pila

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-#include "output.h"
+#include "io.h"
+
+namespace pila {
 
 // One entry of the stack and the link to the node below it (null for the bottom entry).
 struct Node {
@@ -14,7 +16,8 @@ struct Node {
 };
 
 // A stack is a pointer to a header node. The header's value is never used; its `next` is the top
-// entry's node, or null when the stack is empty.
+// entry's node, or null when the stack is empty. A Stack comes only from createStack: the header
+// lives in a larger record that only this module knows, so no other node may serve as one.
 using Stack = Node*;
 
 // Returns a new, empty stack. Asserts that its header could be allocated.
@@ -35,11 +38,6 @@ std::int32_t top(Stack S);
 // Replaces the top entry of `S` by `value`. REQUIRES: !isEmpty(S) (asserted).
 void replaceTop(Stack S, std::int32_t value);
 
-// Returns the stack of the entries beneath the top one, sharing the nodes of `S`: the top node
-// serves as its header. It is valid while that node stays on `S`, and must only be read.
-// REQUIRES: !isEmpty(S) (asserted).
-Stack beneathTop(Stack S);
-
 // Returns true when `S` holds no entry.
 bool isEmpty(Stack S);
 
@@ -49,3 +47,5 @@ void clearStack(Stack S);
 // Writes the listing of `S` to `out`, top entry first: a number entry in decimal, an operator
 // entry as its one character, each on a line of its own. The stack is unchanged.
 void printStack(Stack S, Writer& out);
+
+}  // namespace pila

@@ -7,6 +7,7 @@
 
 #include "stack_fixture.h"
 
+namespace pila {
 namespace {
 
 constexpr std::int32_t kMin = -2147483647 - 1;
@@ -182,3 +183,4 @@ TEST(ApplyCommand, DispatchesDirectCommands) {
 }
 
 }  // namespace
+}  // namespace pila

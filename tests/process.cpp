@@ -18,10 +18,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void execPila(bool sigpipeIgnored = false) {
+[[noreturn]] void execPila(bool sigpipeIgnored = false, const char* fault = nullptr) {
   // The test process ignores SIGPIPE, and an ignored signal survives exec: pila must see the
   // default action, as a user's shell gives it, unless the test asks otherwise.
   signal(SIGPIPE, sigpipeIgnored ? SIG_IGN : SIG_DFL);
+  setenv("MALLOC_PERTURB_", "165", 1);
+  if (fault != nullptr) {
+    setenv("LD_PRELOAD", PILA_FAULT_SHIM, 1);
+    setenv("PILA_FAULT", fault, 1);
+  }
   std::vector<std::string> words;
   if (const char* wrapper = std::getenv("PILA_TEST_WRAPPER")) {
     std::istringstream split(wrapper);
@@ -84,13 +89,17 @@ ProcessResult runPila(std::string_view input, const ProcessOptions& options) {
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(options.stdinFd >= 0 ? options.stdinFd : inPipe[0], STDIN_FILENO);
-    dup2(options.stdoutFd >= 0 ? options.stdoutFd : outPipe[1], STDOUT_FILENO);
+    if (options.stdoutClosed) {
+      close(STDOUT_FILENO);
+    } else {
+      dup2(options.stdoutFd >= 0 ? options.stdoutFd : outPipe[1], STDOUT_FILENO);
+    }
     dup2(errPipe[1], STDERR_FILENO);
     if (options.addressSpaceLimit != 0) {
       const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
       setrlimit(RLIMIT_AS, &limit);
     }
-    execPila(options.sigpipeIgnored);
+    execPila(options.sigpipeIgnored, options.fault);
   }
   closeFd(inPipe[0]);
   closeFd(outPipe[1]);
@@ -176,7 +185,7 @@ Child spawnPila() {
   return child;
 }
 
-Child spawnPilaOnTerminal() {
+Child spawnPilaOnTerminal(int stdinFd) {
   ignoreSigpipe();
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) std::abort();
@@ -188,7 +197,7 @@ Child spawnPilaOnTerminal() {
     setsid();  // the terminal becomes this session's controlling terminal when opened
     const int slave = open(slaveName, O_RDWR);
     if (slave < 0) _exit(126);
-    dup2(slave, STDIN_FILENO);
+    dup2(stdinFd >= 0 ? stdinFd : slave, STDIN_FILENO);
     dup2(slave, STDOUT_FILENO);
     dup2(slave, STDERR_FILENO);
     execPila();

@@ -23,6 +23,8 @@ struct ProcessResult {
 struct ProcessOptions {
   int stdinFd = -1;   // used as the child's standard input instead of a pipe fed with the input
   int stdoutFd = -1;  // used as the child's standard output instead of a pipe that is collected
+  bool stdoutClosed = false;          // start the child with no standard output at all
+  const char* fault = nullptr;        // a fault of fault_shim.cpp to preload into the child
   std::size_t addressSpaceLimit = 0;  // RLIMIT_AS for the child, if not 0
   std::size_t inputRepeats = 1;       // the input is written this many times, or until refused
   std::string_view inputTail;         // then this, once
@@ -32,7 +34,8 @@ struct ProcessOptions {
 
 // Runs pila with `input` on its standard input and waits for it to end. If the environment
 // variable PILA_TEST_WRAPPER is set (to "valgrind --error-exitcode=99 ...", say), its words are
-// the start of the command line, before the binary.
+// the start of the command line, before the binary. Every child runs with MALLOC_PERTURB_ set,
+// so that memory pila reads before it writes it holds garbage, not the zeros of a fresh page.
 ProcessResult runPila(std::string_view input, const ProcessOptions& options = {});
 
 // A running pila whose standard streams are the caller's to drive.
@@ -47,8 +50,8 @@ struct Child {
 Child spawnPila();
 
 // Starts pila on a new pseudo-terminal: standard input, output and error are its slave side, and
-// child.in == child.out is the master.
-Child spawnPilaOnTerminal();
+// child.in == child.out is the master. With `stdinFd` >= 0, that is standard input instead.
+Child spawnPilaOnTerminal(int stdinFd = -1);
 
 // Reads from `fd` into `text` until `text` ends with `suffix`. Returns false on end of file or if
 // nothing arrives for `timeout`.

@@ -47,6 +47,65 @@ TEST(Streams, AFailingOutputIsAnErrorWithStatus1) {
   }
 }
 
+TEST(Streams, AFailedWriteEndsTheRunWithoutWaitingForInput) {
+  // Standard input is a pipe that stays open and idle: pila must not wait on it once a write has
+  // failed. The timeout only tells a hang from an answer.
+  struct Case {
+    const char* what;
+    const char* device;  // or nullptr for no standard output at all
+    const char* err;
+  };
+  const Case cases[] = {
+      {"a full device", "/dev/full", "pila: write error: No space left on device\n"},
+      {"a closed descriptor", nullptr, "pila: write error: Bad file descriptor\n"},
+  };
+  for (const Case& c : cases) {
+    int idle[2];
+    ASSERT_EQ(pipe2(idle, O_CLOEXEC), 0);
+    ProcessOptions options;
+    options.stdinFd = idle[0];
+    options.stdoutClosed = c.device == nullptr;
+    const int fd = c.device != nullptr ? open(c.device, O_WRONLY | O_CLOEXEC) : -1;
+    options.stdoutFd = fd;
+    options.timeout = seconds(10);
+    const ProcessResult result = runPila("", options);
+    if (fd >= 0) close(fd);
+    close(idle[0]);
+    close(idle[1]);
+    EXPECT_FALSE(result.timedOut) << c.what;
+    EXPECT_EQ(result.err, c.err) << c.what;
+    EXPECT_EQ(result.exitCode, 1) << c.what;
+  }
+}
+
+TEST(Streams, FaultsOfTheStreamsAreErrorsWithStatus1) {
+  struct Case {
+    const char* fault;
+    const char* input;
+    const char* out;
+    const char* err;
+  };
+  const Case cases[] = {
+      // A line cut short by the failure is not acted on: 1 is never pushed, and no prompt
+      // follows it.
+      {"read-eio", "5\n1", "> > ", "pila: read error: Input/output error\n"},
+      {"read-eio", "5\n1\n", "> > > ", "pila: read error: Input/output error\n"},
+      {"write-zero", "1\np\nx\n", "", "pila: write error: No space left on device\n"},
+      // Everything was written; only closing standard output failed.
+      {"close-eio", "3\np\nx\n", "> > 3\n> ", "pila: write error: Input/output error\n"},
+  };
+  for (const Case& c : cases) {
+    ProcessOptions options;
+    options.fault = c.fault;
+    options.timeout = seconds(10);
+    const ProcessResult result = runPila(c.input, options);
+    EXPECT_FALSE(result.timedOut) << c.fault;
+    EXPECT_EQ(result.out, c.out) << c.fault << " on " << c.input;
+    EXPECT_EQ(result.err, c.err) << c.fault << " on " << c.input;
+    EXPECT_EQ(result.exitCode, 1) << c.fault << " on " << c.input;
+  }
+}
+
 TEST(Streams, AnUnreadableInputIsAnErrorWithStatus1) {
   const int dir = open("/", O_RDONLY | O_DIRECTORY);
   ASSERT_GE(dir, 0);
@@ -105,6 +164,43 @@ TEST(Memory, RunningOutOfMemoryIsAnAssertionNotACrash) {
 #endif
 }
 
+TEST(Memory, EveryAddressSpaceLimitEndsInSuccessOrTheAssertion) {
+#ifdef PILA_SANITIZED
+  GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit allows";
+#else
+  // From too small for the loader to map the C library, through failures before the first
+  // prompt and during the pushes, to room enough for the whole session.
+  std::string session;
+  for (int i = 0; i < 100000; ++i) session += "1\n";
+  session += "x\n";
+  const std::string expected(2 * 100001, ' ');
+  int started = 0;
+  int succeeded = 0;
+  for (std::size_t limit = 3 << 20; limit <= 16 << 20; limit += 64 << 10) {
+    ProcessOptions options;
+    options.addressSpaceLimit = limit;
+    const ProcessResult result = runPila(session, options);
+    ASSERT_FALSE(result.timedOut) << limit;
+    if (result.exitCode == 127) {
+      continue;  // the dynamic loader could not map pila and its libraries
+    }
+    ++started;
+    if (result.exitCode == 0) {
+      ++succeeded;
+      EXPECT_EQ(result.out.size(), expected.size()) << "limit " << limit;
+      EXPECT_EQ(result.err, "") << "limit " << limit;
+      continue;
+    }
+    EXPECT_EQ(result.signal, SIGABRT) << "limit " << limit << ": " << result.err;
+    EXPECT_NE(result.err.find("Assertion `"), std::string::npos)
+        << "limit " << limit << ": " << result.err;
+    EXPECT_EQ(result.err.find("terminate called"), std::string::npos) << result.err;
+  }
+  EXPECT_GT(started, succeeded) << "no limit was tight enough to fail";
+  EXPECT_GT(succeeded, 0) << "no limit was roomy enough";
+#endif
+}
+
 TEST(Driver, APromptIsVisibleBeforeEachLineIsRead) {
   // The driver writes a line only once it has seen the prompt for it; without a flush before
   // each wait for input, this would hang, and the timeout fails the test instead.
@@ -148,6 +244,16 @@ TEST(Terminal, EndOfFileAtThePromptEndsWithANewline) {
   // The newline after the last prompt keeps the shell's prompt off pila's.
   EXPECT_EQ(screen + result.out, "> 5\r\n> \r\n");
   EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST(Terminal, AReadErrorIsReportedOnALineOfItsOwn) {
+  const int dir = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir, 0);
+  Child child = spawnPilaOnTerminal(dir);
+  close(dir);
+  const ProcessResult result = waitFor(child, seconds(10));
+  EXPECT_EQ(result.out, "> \r\npila: read error: Is a directory\r\n");
+  EXPECT_EQ(result.exitCode, 1);
 }
 
 }  // namespace

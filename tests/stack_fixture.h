@@ -6,6 +6,8 @@
 
 #include "stack.h"
 
+namespace pila {
+
 // Returns a new stack holding `entries`, listed from the bottom up.
 inline Stack makeStack(const std::vector<std::int32_t>& bottomUp) {
   Stack S = createStack();
@@ -20,3 +22,5 @@ inline std::vector<std::int32_t> entries(Stack S) {
     topDown.push_back(node->value);
   return {topDown.rbegin(), topDown.rend()};
 }
+
+}  // namespace pila

@@ -6,6 +6,7 @@
 
 #include "stack_fixture.h"
 
+namespace pila {
 namespace {
 
 TEST(Stack, PushThenPopReturnsTheValueAndRestoresTheStack) {
@@ -43,14 +44,10 @@ TEST(Stack, ClearStackEmptiesAndKeepsTheHeaderUsable) {
   destroyStack(S);
 }
 
-TEST(Stack, ReplaceTopAndBeneathTop) {
+TEST(Stack, ReplaceTopChangesOnlyTheTopEntry) {
   Stack S = makeStack({1, 2, 3});
   replaceTop(S, 7);
   EXPECT_EQ(entries(S), (std::vector<std::int32_t>{1, 2, 7}));
-  // The stack beneath the top shares its nodes: its top is the second entry.
-  const Stack beneath = beneathTop(S);
-  EXPECT_EQ(top(beneath), 2);
-  EXPECT_EQ(entries(beneath), (std::vector<std::int32_t>{1, 2}));
   destroyStack(S);
 }
 
@@ -97,3 +94,4 @@ TEST(PrintStack, ListsFromTheTop) {
 }
 
 }  // namespace
+}  // namespace pila

@@ -1,0 +1,109 @@
+// The byte streams: a Reader that splits standard input into lines, and a Writer that buffers
+// standard output. A reader may be tied to a writer, as std::cin is to std::cout: the writer is
+// flushed before every read that may wait, and once the writer has failed nothing more is read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace pila {
+
+// The most bytes a line may have before its newline; a longer line is rejected whole.
+inline constexpr std::size_t kLineCapacity = 103;
+
+inline constexpr std::size_t kReadBufferSize = 128 * 1024;
+inline constexpr std::size_t kWriteBufferSize = 64 * 1024;
+
+// The room putNumberLine needs: "-2147483648\n". A writer's capacity is never less.
+inline constexpr std::size_t kLongestNumberLine = 12;
+
+// The destination of pila's output. Fill it in with openWriter or openStringWriter; it refers to
+// its own buffer, so it is used in place and never copied.
+struct Writer {
+  int fd;                // file descriptor that flush writes to, or -1 to append to `sink`
+  std::string* sink;     // with fd == -1, the string that receives the bytes
+  int error;             // errno of the first failed write, 0 while none has failed
+  std::size_t used;      // bytes waiting in `buffer`
+  std::size_t capacity;  // bytes of `buffer` in use: flush when they are full
+  char buffer[kWriteBufferSize];
+};
+
+// Makes `w` write to the open file descriptor `fd`.
+void openWriter(Writer& w, int fd);
+
+// Makes `w` append everything it writes to `sink`, which must outlive it, flushing whenever
+// `capacity` bytes are waiting. REQUIRES: kLongestNumberLine <= capacity <= kWriteBufferSize.
+void openStringWriter(Writer& w, std::string& sink, std::size_t capacity = kWriteBufferSize);
+
+// Writes out everything buffered. Returns false, and leaves w.error set, if this or an earlier
+// write failed; after a failure, buffered bytes are dropped instead of written. A write that
+// takes no bytes at all is a failure, ENOSPC.
+bool flush(Writer& w);
+
+// Buffers `bytes` when they do not fit in what is left of the buffer, flushing as it fills.
+void putSlow(Writer& w, std::string_view bytes);
+
+// Buffers `bytes`, flushing as the buffer fills. Every prompt goes through here, so the common
+// case, room in the buffer, is inline.
+inline void put(Writer& w, std::string_view bytes) {
+  if (bytes.size() > w.capacity - w.used) {
+    putSlow(w, bytes);
+    return;
+  }
+  std::memcpy(w.buffer + w.used, bytes.data(), bytes.size());
+  w.used += bytes.size();
+}
+
+// Buffers `text` followed by a newline.
+void putLine(Writer& w, std::string_view text);
+
+// Buffers the signed decimal form of `value` followed by a newline: the bytes of printf("%d\n").
+void putNumberLine(Writer& w, std::int32_t value);
+
+// One line of input, without its newline.
+struct Line {
+  // The line as read, zero-terminated. A line ends at its first zero byte: nothing after one is
+  // seen by classification or conversion.
+  char text[kLineCapacity + 1];
+  // True when more than kLineCapacity bytes came before the newline and none of the first
+  // kLineCapacity was a zero byte. `text` then holds those first bytes; the rest were dropped.
+  bool overLong;
+  // For an over-long line, the first byte past `text` that is not a space, or ' ' if there is
+  // none, so that the whole line's first non-space character is still known.
+  char overflowLead;
+};
+
+// A source of input lines. Fill it in with openReader or openStringReader; it refers to its own
+// buffer, so it is used in place and never copied.
+struct Reader {
+  int fd;                   // file descriptor to read, or -1 to take the bytes of `source`
+  Writer* tie;              // flushed before every read from fd; nullptr for none
+  std::string_view source;  // with fd == -1, the bytes not yet taken
+  std::size_t blockSize;    // the most bytes one read takes
+  int sourceError;          // with fd == -1, the errno that follows `source`, or 0 for its end
+  bool ended;               // the end of input was seen: nothing more is read
+  int error;                // errno of a failed read, 0 while none has failed
+  const char* next;         // the unread bytes of `buffer` are [next, end)
+  const char* end;
+  char buffer[kReadBufferSize];
+};
+
+// Makes `r` read from the open file descriptor `fd`, tied to `tie` (or to nothing).
+void openReader(Reader& r, int fd, Writer* tie);
+
+// Makes `r` read `bytes`, at most `blockSize` of them at a time, and then report the end of
+// input, or fail with `error` if it is not 0. Untied. `bytes` must outlive `r`.
+// REQUIRES: 0 < blockSize <= kReadBufferSize.
+void openStringReader(Reader& r, std::string_view bytes, std::size_t blockSize = kReadBufferSize,
+                      int error = 0);
+
+// Reads the next line into `line`, however long the line is, without growing memory. The last
+// line counts even without a newline. Returns false, with no line, at the end of input, after a
+// read error (r.error is set) or once the tied writer has failed; a line cut short by a failure
+// is dropped, not returned.
+bool readLine(Reader& r, Line& line);
+
+}  // namespace pila

@@ -1,0 +1,51 @@
+// Preloaded into pila by the tests (LD_PRELOAD) to make its standard streams fail in ways no
+// ordinary file does. PILA_FAULT names the fault:
+//   read-eio    standard input delivers its bytes, then fails with EIO instead of ending
+//   write-zero  every write to standard output takes no bytes and reports no error
+//   close-eio   closing standard output fails with EIO, as some file systems' close does
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool faultIs(const char* name) {
+  const char* fault = std::getenv("PILA_FAULT");
+  return fault != nullptr && std::strcmp(fault, name) == 0;
+}
+
+template <typename F>
+F next(const char* symbol) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, symbol));
+}
+
+}  // namespace
+
+extern "C" ssize_t read(int fd, void* buffer, size_t size) {
+  static const auto realRead = next<ssize_t (*)(int, void*, size_t)>("read");
+  const ssize_t n = realRead(fd, buffer, size);
+  if (n == 0 && fd == STDIN_FILENO && faultIs("read-eio")) {
+    errno = EIO;
+    return -1;
+  }
+  return n;
+}
+
+extern "C" ssize_t write(int fd, const void* buffer, size_t size) {
+  static const auto realWrite = next<ssize_t (*)(int, const void*, size_t)>("write");
+  if (fd == STDOUT_FILENO && faultIs("write-zero")) return 0;
+  return realWrite(fd, buffer, size);
+}
+
+extern "C" int close(int fd) {
+  static const auto realClose = next<int (*)(int)>("close");
+  const int result = realClose(fd);
+  if (result == 0 && fd == STDOUT_FILENO && faultIs("close-eio")) {
+    errno = EIO;
+    return -1;
+  }
+  return result;
+}

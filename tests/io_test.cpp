@@ -1,0 +1,247 @@
+#include "io.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pila {
+namespace {
+
+// Returns a T filled with garbage, as memory fresh from the heap may be, so that a field that
+// open* forgets to set is seen.
+template <typename T>
+std::unique_ptr<T> garbage() {
+  std::unique_ptr<T> p(new T);
+  std::memset(static_cast<void*>(p.get()), 0xa5, sizeof(T));
+  return p;
+}
+
+// A pipe whose read end holds `bytes` and whose write end is closed.
+struct FilledPipe {
+  int readEnd = -1;
+  explicit FilledPipe(std::string_view bytes) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) std::abort();
+    if (write(fds[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+      std::abort();
+    }
+    close(fds[1]);
+    readEnd = fds[0];
+  }
+  ~FilledPipe() { close(readEnd); }
+};
+
+TEST(Writer, KeepsBytesUntilFlushed) {
+  auto out = garbage<Writer>();
+  std::string sink;
+  openStringWriter(*out, sink);
+  put(*out, "> ");
+  putLine(*out, "abc");
+  EXPECT_EQ(sink, "");
+  EXPECT_TRUE(flush(*out));
+  EXPECT_EQ(sink, "> abc\n");
+}
+
+TEST(Writer, NumbersAreWrittenAsPrintfWould) {
+  auto out = garbage<Writer>();
+  std::string sink;
+  openStringWriter(*out, sink);
+  for (std::int32_t v : {0, 7, -1, 2147483647, -2147483647 - 1}) putNumberLine(*out, v);
+  flush(*out);
+  EXPECT_EQ(sink, "0\n7\n-1\n2147483647\n-2147483648\n");
+}
+
+TEST(Writer, WritesMoreThanItsBufferHolds) {
+  for (std::size_t capacity : {kWriteBufferSize, kLongestNumberLine, std::size_t{100}}) {
+    auto out = garbage<Writer>();
+    std::string sink;
+    openStringWriter(*out, sink, capacity);
+    const std::string big(3 * capacity + 17, 'z');
+    put(*out, "a");
+    put(*out, big);
+    put(*out, "b");
+    EXPECT_EQ(sink.size(), (1 + big.size()) / capacity * capacity) << "only whole buffers go out";
+    for (std::int32_t v = 0; v < 1000; ++v) putNumberLine(*out, v * 1000003);
+    flush(*out);
+    std::string expected = "a" + big + "b";
+    for (std::int32_t v = 0; v < 1000; ++v) expected += std::to_string(v * 1000003) + "\n";
+    EXPECT_EQ(sink, expected) << "capacity " << capacity;
+  }
+}
+
+TEST(Writer, RecordsTheFirstWriteErrorAndDropsLaterOutput) {
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  auto out = garbage<Writer>();
+  openWriter(*out, full);
+  put(*out, "> ");
+  EXPECT_FALSE(flush(*out));
+  EXPECT_EQ(out->error, ENOSPC);
+  put(*out, "more");
+  EXPECT_FALSE(flush(*out));
+  EXPECT_EQ(out->used, 0u);
+  close(full);
+}
+
+// What readLine made of one line.
+struct ReadLine {
+  std::string text;  // up to the first zero byte
+  bool overLong;
+  char overflowLead;
+  bool operator==(const ReadLine&) const = default;
+};
+
+// Splits `bytes` into lines with readLine from a string source taking `blockSize` bytes a read,
+// then failing with `error` if it is not 0. The reader's error is stored in `error`.
+std::vector<ReadLine> readAll(std::string_view bytes, std::size_t blockSize, int& error) {
+  auto in = garbage<Reader>();
+  openStringReader(*in, bytes, blockSize, error);
+  std::vector<ReadLine> lines;
+  Line line;
+  while (readLine(*in, line)) lines.push_back({line.text, line.overLong, line.overflowLead});
+  error = in->error;
+  return lines;
+}
+
+std::vector<ReadLine> readAll(std::string_view bytes, std::size_t blockSize = kReadBufferSize) {
+  int error = 0;
+  std::vector<ReadLine> lines = readAll(bytes, blockSize, error);
+  EXPECT_EQ(error, 0);
+  return lines;
+}
+
+TEST(ReadLine, SplitsAtNewlines) {
+  const std::vector<ReadLine> lines = readAll("1\n\n  +\nlast");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].text, "1");
+  EXPECT_EQ(lines[1].text, "");
+  EXPECT_EQ(lines[2].text, "  +");
+  EXPECT_EQ(lines[3].text, "last");
+  for (const ReadLine& l : lines) EXPECT_FALSE(l.overLong);
+}
+
+TEST(ReadLine, NoLineAfterAFinalNewline) {
+  EXPECT_TRUE(readAll("").empty());
+  EXPECT_EQ(readAll("\n").size(), 1u);
+  EXPECT_EQ(readAll("a\n").size(), 1u);
+}
+
+TEST(ReadLine, KeepsUpToCapacityAndFlagsLongerLines) {
+  const std::string full(kLineCapacity, '1');
+  const std::vector<ReadLine> lines =
+      readAll(full + "\n" + full + "2\n" + std::string(kLineCapacity + 1, ' ') + "\n" +
+              std::string(kLineCapacity, ' ') + "   x\n");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_FALSE(lines[0].overLong);
+  EXPECT_EQ(lines[0].text, full);
+  EXPECT_TRUE(lines[1].overLong);
+  EXPECT_EQ(lines[1].text, full);
+  EXPECT_EQ(lines[1].overflowLead, '2');
+  EXPECT_TRUE(lines[2].overLong);
+  EXPECT_EQ(lines[2].overflowLead, ' ');  // nothing but spaces beyond the kept part
+  EXPECT_TRUE(lines[3].overLong);
+  EXPECT_EQ(lines[3].overflowLead, 'x');
+}
+
+TEST(ReadLine, AZeroByteWithinCapacityEndsTheLine) {
+  std::string bytes = "12";
+  bytes += '\0';
+  bytes += std::string(500, 'a') + "\n";
+  bytes += std::string(kLineCapacity, 'b');
+  bytes += '\0';
+  bytes += "\n";
+  const std::vector<ReadLine> lines = readAll(bytes);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_FALSE(lines[0].overLong);
+  EXPECT_EQ(lines[0].text, "12");
+  // The zero byte is the 104th: too late to end the line within its first 103 bytes.
+  EXPECT_TRUE(lines[1].overLong);
+  EXPECT_EQ(lines[1].overflowLead, '\0');
+}
+
+TEST(ReadLine, LinesAreTheSameHoweverTheInputIsSplitIntoReads) {
+  std::string bytes = "42\n  +  \n\n";
+  bytes += std::string(kLineCapacity, '7') + "\n";
+  bytes += std::string(kLineCapacity + 1, '7') + "\n";
+  bytes += std::string(kLineCapacity + 40, ' ') + "  x y\n";
+  bytes += std::string(3, '\0') + "5\n";
+  bytes += "last";
+  const std::vector<ReadLine> whole = readAll(bytes);
+  ASSERT_EQ(whole.size(), 8u);
+  for (std::size_t blockSize = 1; blockSize <= bytes.size(); ++blockSize) {
+    EXPECT_EQ(readAll(bytes, blockSize), whole) << "blocks of " << blockSize << " bytes";
+  }
+}
+
+TEST(ReadLine, ALineCutShortByAReadErrorIsDropped) {
+  struct Case {
+    std::string bytes;
+    std::size_t lines;  // whole lines before the failure
+  };
+  const Case cases[] = {
+      {"5\n1", 1},
+      {"5\n1\n", 2},
+      {"", 0},
+      {std::string(kLineCapacity + 10, '7'), 0},  // over-long, and never finished
+  };
+  for (const Case& c : cases) {
+    for (std::size_t blockSize : {std::size_t{1}, std::size_t{2}, kReadBufferSize}) {
+      int error = EIO;
+      const std::vector<ReadLine> lines = readAll(c.bytes, blockSize, error);
+      EXPECT_EQ(lines.size(), c.lines) << '"' << c.bytes << "\" in blocks of " << blockSize;
+      EXPECT_EQ(error, EIO);
+    }
+  }
+}
+
+TEST(ReadLine, FlushesTheTiedWriterBeforeReading) {
+  for (const bool tied : {true, false}) {
+    FilledPipe input("7\n");
+    auto in = garbage<Reader>();
+    auto out = garbage<Writer>();
+    std::string sink;
+    openStringWriter(*out, sink);
+    openReader(*in, input.readEnd, tied ? out.get() : nullptr);
+    put(*out, "> ");
+    Line line;
+    ASSERT_TRUE(readLine(*in, line));
+    EXPECT_STREQ(line.text, "7");
+    EXPECT_EQ(sink, tied ? "> " : "") << (tied ? "tied" : "untied");
+    EXPECT_FALSE(readLine(*in, line));
+    EXPECT_EQ(in->error, 0);
+  }
+}
+
+TEST(ReadLine, ReadsNothingOnceTheTiedWriterHasFailed) {
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  FilledPipe input("7\n8\n");
+  auto in = garbage<Reader>();
+  auto out = garbage<Writer>();
+  openWriter(*out, full);
+  openReader(*in, input.readEnd, out.get());
+  put(*out, "> ");
+  Line line;
+  EXPECT_FALSE(readLine(*in, line));
+  EXPECT_EQ(in->error, 0);
+  EXPECT_EQ(out->error, ENOSPC);
+  char left[8];
+  EXPECT_EQ(read(input.readEnd, left, sizeof left), 4) << "the reader took input";
+  close(full);
+}
+
+TEST(ReadLine, ReportsAReadError) {
+  auto in = garbage<Reader>();
+  openReader(*in, 1000, nullptr);  // a descriptor that is not open
+  Line line;
+  EXPECT_FALSE(readLine(*in, line));
+  EXPECT_EQ(in->error, EBADF);
+}
+
+}  // namespace
+}  // namespace pila
