@@ -1,9 +1,14 @@
-// Fuzz target: the fuzz input is the whole of standard input for one run of the real loop.
+// Fuzz target: the real loop against the reference model of tests/model.h.
 //
-// Besides what the sanitizers catch (crashes, undefined behaviour, and leaks: libFuzzer runs
-// LeakSanitizer whenever an input's mallocs and frees do not balance, so a run that leaves a node
-// allocated is a finding), it checks that the output is made of prompts, messages and listing
-// lines, with one prompt for every line handled.
+// The first two bytes of a fuzz input shape the streams; the rest is the whole of standard input.
+//   byte 0: bits 0-6, the most bytes one read takes (0 for the reader's whole buffer), so that
+//           lines straddle reads at every offset; bit 7, reading fails with EIO after the input
+//           instead of reporting its end.
+//   byte 1: the writer's buffer size (0 for the whole buffer; at least the longest number line).
+// The output must be the model's, byte for byte, and the run must end as the model's does. Any
+// difference aborts with both outputs shown. The sanitizers catch the rest: crashes, undefined
+// behaviour and leaks (a run that leaves a node allocated is a finding).
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,31 +18,69 @@
 
 #include "console.h"
 #include "io.h"
-#include "transcript.h"
+#include "model.h"
+
+namespace {
+
+// Prints `bytes` with what is not printable escaped, as a C string would be written.
+void show(const char* label, std::string_view bytes) {
+  std::fprintf(stderr, "%s (%zu bytes): \"", label, bytes.size());
+  for (const char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      std::fputs("\\n", stderr);
+    } else if (c == '"' || c == '\\') {
+      std::fprintf(stderr, "\\%c", c);
+    } else if (u < 32 || u >= 127) {
+      std::fprintf(stderr, "\\x%02x", u);
+    } else {
+      std::fputc(c, stderr);
+    }
+  }
+  std::fputs("\"\n", stderr);
+}
+
+bool sameEnd(pila::RunEnd end, ModelEnd expected) {
+  switch (expected) {
+    case ModelEnd::Exit:
+      return end == pila::RunEnd::Exit;
+    case ModelEnd::EndOfInput:
+      return end == pila::RunEnd::EndOfInput;
+    case ModelEnd::ReadFailure:
+      return end == pila::RunEnd::ReadFailure;
+  }
+  return false;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
-  // On the stack, as in pila's main: a heap block this large costs the sanitizer's allocator a
-  // fresh mapping on every run.
+  if (size < 2) return 0;
+  const std::size_t blockSize = data[0] & 0x7f;
+  const bool readFails = (data[0] & 0x80) != 0;
+  const std::size_t capacity = data[1];
+  const std::string_view input(reinterpret_cast<const char*>(data) + 2, size - 2);
+
+  // On the stack, as a heap block this large costs the sanitizer's allocator a fresh mapping on
+  // every run.
   pila::Reader in;
   pila::Writer out;
   std::string output;
-  pila::openStringReader(in, input);
-  pila::openStringWriter(out, output);
-
+  pila::openStringReader(in, input, blockSize == 0 ? pila::kReadBufferSize : blockSize,
+                         readFails ? EIO : 0);
+  pila::openStringWriter(out, output, capacity == 0 ? pila::kWriteBufferSize : capacity);
   const pila::RunEnd end = pila::runConsole(in, out);
   pila::flush(out);
 
-  bool endsByX = false;
-  linesHandled(input, endsByX);
-  const pila::RunEnd expectedEnd = endsByX ? pila::RunEnd::Exit : pila::RunEnd::EndOfInput;
-  if (end != expectedEnd) {
-    std::fprintf(stderr, "run ended as %d, expected %d\n", static_cast<int>(end),
-                 static_cast<int>(expectedEnd));
-    std::abort();
-  }
-  if (const std::string problem = checkTranscript(input, output); !problem.empty()) {
-    std::fprintf(stderr, "bad transcript: %s\n", problem.c_str());
+  const ModelRun expected = runModel(input, readFails);
+  if (output != expected.out || !sameEnd(end, expected.end)) {
+    std::fprintf(stderr, "pila and the model differ: blocks of %zu, buffer of %zu%s\n", blockSize,
+                 capacity, readFails ? ", reading fails at the end" : "");
+    show("input", input);
+    show("pila ", output);
+    show("model", expected.out);
+    std::fprintf(stderr, "run ended as %d, the model's as %d\n", static_cast<int>(end),
+                 static_cast<int>(expected.end));
     std::abort();
   }
   return 0;

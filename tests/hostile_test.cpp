@@ -1,13 +1,13 @@
-// Hostile input against the real binary: whatever arrives, every line gets its prompt, the
-// output is made only of prompts, messages and listing lines, and the run ends with status 0.
+// Hostile input against the real binary: whatever arrives, pila writes exactly what the reference
+// model writes, and the run ends with status 0.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <random>
 #include <string>
 
+#include "model.h"
 #include "process.h"
-#include "transcript.h"
 
 namespace {
 
@@ -29,7 +29,10 @@ void expectSoundRun(const std::string& input) {
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(checkTranscript(input, result.out), "");
+  const ModelRun expected = runModel(input);
+  EXPECT_TRUE(result.out == expected.out)
+      << "pila and the model differ (sizes " << result.out.size() << " and " << expected.out.size()
+      << ")";
 }
 
 TEST(Hostile, HundredMegabytesOfRandomBytes) {

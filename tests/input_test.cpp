@@ -46,6 +46,10 @@ TEST(CheckInput, ClassifiesLinesAndStoresFirstIdx) {
       {" x5", LineClass::INVALID_LINE, 1},
       {"q", LineClass::INVALID_LINE, 0},
       {"1.5", LineClass::INVALID_LINE, 0},
+      {"1/2", LineClass::INVALID_LINE, 0},  // '/' and ':' lie on either side of the digits
+      {"7:", LineClass::INVALID_LINE, 0},
+      {"/", LineClass::INVALID_LINE, 0},
+      {":", LineClass::INVALID_LINE, 0},
       {"\t", LineClass::INVALID_LINE, 0},
       {"1\r", LineClass::INVALID_LINE, 0},
       {" \t1", LineClass::INVALID_LINE, 1},

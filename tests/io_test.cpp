@@ -2,11 +2,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pila {
@@ -34,6 +39,23 @@ struct FilledPipe {
     readEnd = fds[0];
   }
   ~FilledPipe() { close(readEnd); }
+};
+
+// While alive, SIGUSR1 interrupts the blocking calls of the thread that made it: with no
+// SA_RESTART, a read or write that has moved nothing fails with EINTR, and one that has moved
+// some bytes returns that short count.
+struct Interrupter {
+  struct sigaction old {};
+  const pthread_t target = pthread_self();
+  Interrupter() {
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(SIGUSR1, &action, &old);
+  }
+  ~Interrupter() { sigaction(SIGUSR1, &old, nullptr); }
+  void interrupt() const { pthread_kill(target, SIGUSR1); }
 };
 
 TEST(Writer, KeepsBytesUntilFlushed) {
@@ -86,6 +108,37 @@ TEST(Writer, RecordsTheFirstWriteErrorAndDropsLaterOutput) {
   EXPECT_FALSE(flush(*out));
   EXPECT_EQ(out->used, 0u);
   close(full);
+}
+
+TEST(Writer, WritesEverythingThroughShortAndInterruptedWrites) {
+  // A pipe of one page, drained slowly while signals interrupt the writer again and again.
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  ASSERT_GE(fcntl(fds[1], F_SETPIPE_SZ, 4096), 0);
+  std::string expected;
+  for (int i = 0; expected.size() < 3 * kWriteBufferSize; ++i) expected += std::to_string(i) + ",";
+  const Interrupter interrupter;
+  std::string received;
+  std::thread drain([&] {
+    char chunk[1000];
+    for (;;) {
+      interrupter.interrupt();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      const ssize_t n = read(fds[0], chunk, sizeof chunk);
+      if (n <= 0) break;
+      received.append(chunk, static_cast<std::size_t>(n));
+    }
+  });
+  auto out = garbage<Writer>();
+  openWriter(*out, fds[1]);
+  put(*out, expected);
+  const bool flushed = flush(*out);
+  close(fds[1]);  // lets the drain end even if the writer gave up early
+  drain.join();
+  close(fds[0]);
+  EXPECT_TRUE(flushed);
+  EXPECT_EQ(out->error, 0);
+  EXPECT_TRUE(received == expected) << received.size() << " bytes of " << expected.size();
 }
 
 // What readLine made of one line.
@@ -233,6 +286,33 @@ TEST(ReadLine, ReadsNothingOnceTheTiedWriterHasFailed) {
   char left[8];
   EXPECT_EQ(read(input.readEnd, left, sizeof left), 4) << "the reader took input";
   close(full);
+}
+
+TEST(ReadLine, ReadsOnWhenASignalInterruptsAWait) {
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  const Interrupter interrupter;
+  const std::vector<std::string> sent = {"1", "22", "", "+", std::string(kLineCapacity, '3')};
+  std::thread feed([&] {
+    for (const std::string& l : sent) {
+      // The reader is waiting by now, most often; the signal interrupts its read.
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      interrupter.interrupt();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      const std::string bytes = l + "\n";
+      if (write(fds[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) break;
+    }
+    close(fds[1]);
+  });
+  auto in = garbage<Reader>();
+  openReader(*in, fds[0], nullptr);
+  std::vector<std::string> lines;
+  Line line;
+  while (readLine(*in, line)) lines.push_back(line.text);
+  feed.join();
+  close(fds[0]);
+  EXPECT_EQ(in->error, 0);
+  EXPECT_EQ(lines, sent);
 }
 
 TEST(ReadLine, ReportsAReadError) {

@@ -256,4 +256,40 @@ TEST(Terminal, AReadErrorIsReportedOnALineOfItsOwn) {
   EXPECT_EQ(result.exitCode, 1);
 }
 
+TEST(Terminal, ABareEnterIsABlankLine) {
+  // At a terminal every line is a read of its own: the one byte of a bare Enter is a line, not
+  // the end of input.
+  Child child = spawnPilaOnTerminal();
+  std::string screen;
+  ASSERT_TRUE(readUntil(child.out, screen, "> ", milliseconds(5000)));
+  ASSERT_TRUE(writeAll(child.in, "\n"));
+  ASSERT_TRUE(readUntil(child.out, screen, "\r\n> ", milliseconds(5000))) << screen;
+  ASSERT_TRUE(writeAll(child.in, "7\n"));
+  ASSERT_TRUE(readUntil(child.out, screen, "7\r\n> ", milliseconds(5000))) << screen;
+  ASSERT_TRUE(writeAll(child.in, "p\n"));
+  ASSERT_TRUE(readUntil(child.out, screen, "p\r\n7\r\n> ", milliseconds(5000))) << screen;
+  ASSERT_TRUE(writeAll(child.in, "x\n"));
+  const ProcessResult result = waitFor(child, seconds(10));
+  EXPECT_EQ(screen + result.out, "> \r\n> 7\r\n> p\r\n7\r\n> x\r\n");
+  EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST(Terminal, EndOfFileIsSeenOnce) {
+  // Ctrl-D after a part line hands the part over; a second Ctrl-D is the end of input. The line
+  // is then handled, and the run ends without waiting for a third.
+  Child child = spawnPilaOnTerminal();
+  std::string screen;
+  ASSERT_TRUE(readUntil(child.out, screen, "> ", milliseconds(5000)));
+  ASSERT_TRUE(writeAll(child.in, "5"));
+  ASSERT_TRUE(readUntil(child.out, screen, "> 5", milliseconds(5000))) << screen;
+  ASSERT_TRUE(writeAll(child.in, "\x04"));
+  ASSERT_TRUE(writeAll(child.in, "\x04"));
+  std::string rest;
+  const bool ended = readUntil(child.out, rest, "> \r\n", milliseconds(5000));
+  const ProcessResult result = waitFor(child, seconds(10));
+  EXPECT_TRUE(ended) << rest;
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitCode, 0);
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 // End-to-end sessions: the real binary is run on each case's input from sessions.txt, and its
 // standard output, standard error and exit status are compared byte for byte with the case's.
+// The reference model (model.h) is run on the same input and must write the same bytes, so the
+// table and the model check each other.
 //
 // The file holds cases separated by blank lines:
 //
@@ -9,7 +11,12 @@
 //   err "<bytes>"           expected standard error (default: nothing)
 //   status <n>              expected exit status (default: 0)
 //
-// Strings take the escapes \n \r \t \0 \\ \" and \xHH. Lines starting with # are comments.
+// `in` and `out` lines may interleave, so that each line of output stands next to the line of
+// input that made it. Strings take the escapes \n \r \t \0 \\ \" and \xHH. Lines starting
+// with # are comments. A case is named by its description, which must be unique.
+//
+// The table is read when the tests run, not when they are built: this binary is one test to
+// CTest, and whatever the table holds then is what runs.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -19,18 +26,26 @@
 #include <string>
 #include <vector>
 
+#include "model.h"
 #include "process.h"
 
 namespace {
 
 struct Session {
   std::string name;
-  int lineNumber = 0;
+  std::string problem;  // why the table could not be read, for the one case that reports it
   std::string input;
   std::string out;
   std::string err;
   int status = 0;
 };
+
+// Makes a case's description usable as a test name.
+std::string testName(const std::string& description) {
+  std::string name;
+  for (char c : description) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
 
 // Keeps test listings readable: a case is shown by its description, not its bytes.
 void PrintTo(const Session& s, std::ostream* os) { *os << s.name; }
@@ -85,7 +100,12 @@ std::string parseBytes(const std::string& rest) {
 
 std::vector<Session> loadSessions() {
   std::ifstream file(PILA_SESSIONS);
-  if (!file) throw std::runtime_error("cannot open " PILA_SESSIONS);
+  if (!file) {
+    Session broken;
+    broken.name = "the table can be opened";
+    broken.problem = "cannot open " PILA_SESSIONS;
+    return {broken};
+  }
   std::vector<Session> sessions;
   std::string text;
   for (int lineNumber = 1; std::getline(file, text); ++lineNumber) {
@@ -95,7 +115,12 @@ std::vector<Session> loadSessions() {
     const std::string rest = space == std::string::npos ? "" : text.substr(space + 1);
     try {
       if (key == "case") {
-        sessions.push_back({rest, lineNumber, "", "", "", 0});
+        for (const Session& other : sessions) {
+          if (testName(other.name) == testName(rest)) {
+            throw std::runtime_error("a second case named '" + rest + "'");
+          }
+        }
+        sessions.push_back({rest, "", "", "", "", 0});
         continue;
       }
       if (sessions.empty()) throw std::runtime_error("no case line yet");
@@ -112,23 +137,20 @@ std::vector<Session> loadSessions() {
         throw std::runtime_error("unknown key '" + key + "'");
       }
     } catch (const std::exception& e) {
-      throw std::runtime_error("sessions.txt:" + std::to_string(lineNumber) + ": " + e.what());
+      Session broken;
+      broken.name = "the table is well formed";
+      broken.problem = "sessions.txt:" + std::to_string(lineNumber) + ": " + e.what();
+      return {broken};
     }
   }
   return sessions;
-}
-
-// Makes a case's description usable as a test name.
-std::string testName(const Session& s) {
-  std::string name = "line" + std::to_string(s.lineNumber) + "_";
-  for (char c : s.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return name;
 }
 
 class SessionTest : public testing::TestWithParam<Session> {};
 
 TEST_P(SessionTest, OutputAndStatusAreExact) {
   const Session& s = GetParam();
+  ASSERT_EQ(s.problem, "");
   const ProcessResult result = runPila(s.input);
   ASSERT_FALSE(result.timedOut);
   EXPECT_EQ(result.out, s.out) << "case: " << s.name;
@@ -137,9 +159,17 @@ TEST_P(SessionTest, OutputAndStatusAreExact) {
   EXPECT_EQ(result.exitCode, s.status) << "case: " << s.name;
 }
 
+TEST_P(SessionTest, TheModelAgrees) {
+  const Session& s = GetParam();
+  ASSERT_EQ(s.problem, "");
+  // The model knows nothing of failing streams; every run it can make ends with status 0.
+  if (s.status != 0) GTEST_SKIP() << "ends with status " << s.status;
+  EXPECT_EQ(runModel(s.input).out, s.out) << "case: " << s.name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Sessions, SessionTest, testing::ValuesIn(loadSessions()),
                          [](const testing::TestParamInfo<Session>& info) {
-                           return testName(info.param);
+                           return testName(info.param.name);
                          });
 
 }  // namespace

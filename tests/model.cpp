@@ -1,0 +1,146 @@
+#include "model.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kLineLimit = 103;
+
+using Stack = std::vector<std::int32_t>;
+
+bool isDigits(std::string_view s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The character an entry stands for: the low byte of its negation, in 32-bit wrap-around.
+char charOf(std::int32_t v) {
+  return static_cast<char>((0u - static_cast<std::uint32_t>(v)) & 0xff);
+}
+
+void list(const Stack& stack, std::string& out) {
+  if (stack.empty()) {
+    out += ">Stack is empty! Nothing to print!\n";
+    return;
+  }
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+    if (*it >= 0) {
+      out += std::to_string(*it);
+    } else {
+      out += charOf(*it);
+    }
+    out += '\n';
+  }
+}
+
+void evaluate(Stack& stack, std::string& out) {
+  if (stack.empty()) {
+    out += "> Error: Stack is empty, nothing to evaluate!\n";
+    return;
+  }
+  if (stack.back() >= 0) return;
+  const char op = charOf(stack.back());
+  const std::size_t beneath = stack.size() - 1;
+  const bool twoNumbers = beneath >= 2 && stack[beneath - 1] >= 0 && stack[beneath - 2] >= 0;
+  std::string_view message;
+  switch (op) {
+    case '+':
+      message = "addition";
+      break;
+    case '&':
+      message = "ANDing";
+      break;
+    case '|':
+      message = "ORing";
+      break;
+    case '^':
+      message = "XOR";
+      break;
+    case 's':
+      if (beneath < 2) {
+        out += "> Error: you should have 2 values at least to make a swap\n";
+        return;
+      }
+      std::swap(stack[beneath - 1], stack[beneath - 2]);
+      stack.pop_back();
+      return;
+    case 'd':
+      if (beneath < 1) {
+        out += "> Error: you should have one value at least to delete\n";
+        return;
+      }
+      stack.resize(beneath - 1);
+      return;
+    default:
+      return;
+  }
+  if (!twoNumbers) {
+    out += "> Error: you should have 2 numbers first to perform " + std::string(message) + "\n";
+    return;
+  }
+  const std::uint32_t a = static_cast<std::uint32_t>(stack[beneath - 1]);
+  const std::uint32_t b = static_cast<std::uint32_t>(stack[beneath - 2]);
+  std::uint32_t result = a + b;
+  if (op == '&') result = a & b;
+  if (op == '|') result = a | b;
+  if (op == '^') result = a ^ b;
+  stack.resize(beneath - 2);
+  stack.push_back(static_cast<std::int32_t>(result));
+}
+
+// Handles one line (without its newline). Returns true when it ends the run.
+bool handle(std::string_view line, Stack& stack, std::string& out) {
+  const std::size_t zero = line.find('\0');
+  if (line.size() > kLineLimit && (zero == std::string_view::npos || zero >= kLineLimit)) {
+    out += "> Error: Invalid input!\n";
+    const std::size_t first = line.find_first_not_of(' ');
+    return first != std::string_view::npos && line[first] == 'x';
+  }
+  if (zero != std::string_view::npos) line = line.substr(0, zero);
+
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  const std::size_t last = line.find_last_not_of(' ');
+  const std::string_view word = line.substr(first, last - first + 1);
+  if (word.size() == 1 && std::string_view("sd+&|^").find(word[0]) != std::string_view::npos) {
+    stack.push_back(-static_cast<std::int32_t>(word[0]));
+  } else if (word == "e") {
+    evaluate(stack, out);
+  } else if (word == "p") {
+    list(stack, out);
+  } else if (word == "x") {
+  } else if (isDigits(word)) {
+    std::uint64_t value = 0;
+    for (char c : word) value = std::min<std::uint64_t>(value * 10 + (c - '0'), 1ull << 40);
+    if (value > 2147483647) {
+      out += "> Error: Number out of range!\n";
+    } else {
+      stack.push_back(static_cast<std::int32_t>(value));
+    }
+  } else {
+    out += "> Error: Invalid input!\n";
+  }
+  return word[0] == 'x';
+}
+
+}  // namespace
+
+ModelRun runModel(std::string_view input, bool readFails) {
+  Stack stack;
+  ModelRun run{"", ModelEnd::EndOfInput};
+  for (;;) {
+    run.out += "> ";
+    if (input.empty()) break;
+    const std::size_t newline = input.find('\n');
+    if (newline == std::string_view::npos && readFails) break;
+    const std::string_view line = input.substr(0, newline);
+    input = newline == std::string_view::npos ? "" : input.substr(newline + 1);
+    if (handle(line, stack, run.out)) {
+      run.end = ModelEnd::Exit;
+      return run;
+    }
+  }
+  if (readFails) run.end = ModelEnd::ReadFailure;
+  return run;
+}
