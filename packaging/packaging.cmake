@@ -1,0 +1,73 @@
+# Installation: the program, its manual page, the changelog and the copyright file, where a
+# Debian system looks for them; and `cpack -G DEB`, which builds pila_<version>_<arch>.deb from
+# them. Every generated file is the same bytes for the same sources: gzip -n stores neither a
+# name nor a time.
+include(GNUInstallDirs)
+
+set(PILA_DATE 2026-12-22)  # the date of this release, shown in the manual page
+set(PILA_MAINTAINER "The pila developers <maintainers@users.noreply.c-seed-0a796c30.example>")
+set(generated ${CMAKE_CURRENT_BINARY_DIR}/packaging)
+
+configure_file(doc/pila.1.in ${CMAKE_CURRENT_BINARY_DIR}/pila.1 @ONLY)
+add_custom_command(OUTPUT ${generated}/pila.1.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_BINARY_DIR}/pila.1 ${generated}/pila.1
+  COMMAND gzip -9n -f ${generated}/pila.1
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/pila.1
+  COMMENT "Compressing the manual page"
+  VERBATIM)
+
+# A native package's changelog, in Debian's own format, made from CHANGELOG.md.
+add_custom_command(OUTPUT ${generated}/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md
+          -DOUTPUT=${generated}/changelog -DPACKAGE=pila -DMAINTAINER=${PILA_MAINTAINER}
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog.cmake
+  COMMAND gzip -9n -f ${generated}/changelog
+  DEPENDS CHANGELOG.md packaging/changelog.cmake
+  COMMENT "Writing the Debian changelog"
+  VERBATIM)
+add_custom_target(pila_documents ALL DEPENDS ${generated}/pila.1.gz ${generated}/changelog.gz)
+
+# The copyright file in Debian's machine-readable form, with the licence's text from LICENSE.
+file(STRINGS LICENSE license_lines)
+list(FILTER license_lines EXCLUDE REGEX "^(MIT License|Copyright .*)$")
+set(copyright "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")
+string(APPEND copyright "Upstream-Name: pila\nUpstream-Contact: ${PILA_MAINTAINER}\n\n")
+string(APPEND copyright "Files: *\nCopyright: 2026 The pila developers\nLicense: Expat\n")
+set(leading TRUE)
+foreach(line IN LISTS license_lines)
+  if(line STREQUAL "")
+    if(NOT leading)
+      string(APPEND copyright " .\n")
+    endif()
+  else()
+    set(leading FALSE)
+    string(APPEND copyright " ${line}\n")
+  endif()
+endforeach()
+file(WRITE ${generated}/copyright "${copyright}")
+
+# The compiler's identification is of no use in an installed program; Debian strips it too.
+add_custom_command(TARGET pila POST_BUILD
+  COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:pila>
+  VERBATIM)
+
+install(TARGETS pila RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${generated}/pila.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${generated}/changelog.gz ${generated}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_PACKAGE_NAME pila)
+set(CPACK_PACKAGE_VENDOR "The pila developers")
+set(CPACK_PACKAGE_CONTACT ${PILA_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interactive integer stack calculator")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "pila reads one line at a time after its prompt. A number is pushed onto
+the stack; the operators + & | ^ s d are pushed as operator entries that wait
+there until e evaluates the one on top; p lists the stack and x ends the run.
+Every user error is one line and leaves the stack unchanged.")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/check-tools.cmake)
+set(CPACK_GENERATOR DEB)
+include(CPack)
