@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +19,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void execPila(bool sigpipeIgnored = false, const char* fault = nullptr) {
+[[noreturn]] void execPila(bool sigpipeIgnored = false, const char* fault = nullptr,
+                           const char* launcher = nullptr) {
   // The test process ignores SIGPIPE, and an ignored signal survives exec: pila must see the
   // default action, as a user's shell gives it, unless the test asks otherwise.
   signal(SIGPIPE, sigpipeIgnored ? SIG_IGN : SIG_DFL);
@@ -32,6 +34,7 @@ using Clock = std::chrono::steady_clock;
     std::istringstream split(wrapper);
     for (std::string word; split >> word;) words.push_back(word);
   }
+  if (launcher != nullptr) words.emplace_back(launcher);
   words.emplace_back(PILA_BINARY);
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -185,12 +188,14 @@ Child spawnPila() {
   return child;
 }
 
-Child spawnPilaOnTerminal(int stdinFd) {
+Child spawnPilaOnTerminal(int stdinFd, const char* launcher) {
   ignoreSigpipe();
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) std::abort();
   const char* slaveName = ptsname(master);
   if (slaveName == nullptr) std::abort();
+  const winsize size{24, 80, 0, 0};  // as a real terminal has one
+  ioctl(master, TIOCSWINSZ, &size);
   Child child;
   child.pid = fork();
   if (child.pid == 0) {
@@ -200,7 +205,7 @@ Child spawnPilaOnTerminal(int stdinFd) {
     dup2(stdinFd >= 0 ? stdinFd : slave, STDIN_FILENO);
     dup2(slave, STDOUT_FILENO);
     dup2(slave, STDERR_FILENO);
-    execPila();
+    execPila(false, nullptr, launcher);
   }
   child.in = master;
   child.out = master;

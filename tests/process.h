@@ -50,8 +50,9 @@ struct Child {
 Child spawnPila();
 
 // Starts pila on a new pseudo-terminal: standard input, output and error are its slave side, and
-// child.in == child.out is the master. With `stdinFd` >= 0, that is standard input instead.
-Child spawnPilaOnTerminal(int stdinFd = -1);
+// child.in == child.out is the master. With `stdinFd` >= 0, that is standard input instead. With
+// a `launcher`, the program started is the launcher, with pila as its argument.
+Child spawnPilaOnTerminal(int stdinFd = -1, const char* launcher = nullptr);
 
 // Reads from `fd` into `text` until `text` ends with `suffix`. Returns false on end of file or if
 // nothing arrives for `timeout`.

@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -289,6 +291,35 @@ TEST(Terminal, EndOfFileIsSeenOnce) {
   const ProcessResult result = waitFor(child, seconds(10));
   EXPECT_TRUE(ended) << rest;
   EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST(Terminal, UnderRlwrapTheUpArrowRecallsALine) {
+  if (std::system("command -v rlwrap >/dev/null 2>&1") != 0) GTEST_SKIP() << "no rlwrap here";
+  if (std::getenv("PILA_TEST_WRAPPER") != nullptr) GTEST_SKIP() << "rlwrap runs pila itself";
+  // rlwrap keeps its history in RLWRAP_HOME: a folder of the test's own.
+  char home[] = "/tmp/pila-rlwrap-XXXXXX";
+  ASSERT_NE(mkdtemp(home), nullptr);
+  setenv("RLWRAP_HOME", home, 1);
+  Child child = spawnPilaOnTerminal(-1, "rlwrap");
+  std::string screen;
+  ASSERT_TRUE(readUntil(child.out, screen, "> ", milliseconds(5000))) << screen;
+  ASSERT_TRUE(writeAll(child.in, "41\r"));
+  ASSERT_TRUE(readUntil(child.out, screen, "> ", milliseconds(5000))) << screen;
+  ASSERT_TRUE(writeAll(child.in, "\x1b[A\r"));  // Up, then Enter: 41 again
+  ASSERT_TRUE(readUntil(child.out, screen, "> ", milliseconds(5000))) << screen;
+  // rlwrap redraws the line with escape sequences of its own, so the screen is judged by a sum
+  // that only two 41s on the stack can give.
+  ASSERT_TRUE(writeAll(child.in, "+\re\rp\r"));
+  while (screen.find("82") == std::string::npos) {
+    std::string more;
+    ASSERT_TRUE(readUntil(child.out, more, "> ", milliseconds(5000))) << screen << more;
+    screen += more;
+  }
+  ASSERT_TRUE(writeAll(child.in, "x\r"));
+  const ProcessResult result = waitFor(child, seconds(10));
+  unsetenv("RLWRAP_HOME");
+  std::filesystem::remove_all(home);
   EXPECT_EQ(result.exitCode, 0);
 }
 
