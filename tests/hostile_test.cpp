@@ -82,6 +82,14 @@ TEST(Hostile, AGigabyteLineIsOneMessageInFlatMemory) {
 #endif
 }
 
+TEST(Hostile, AListingLongerThanTheOutputBuffer) {
+  std::string input;
+  for (std::uint32_t i = 0; i < 50000; ++i)
+    input += std::to_string(i * 2654435761u % 2147483648u) + "\n";
+  input += "+\n&\np\nx\n";
+  expectSoundRun(input);
+}
+
 TEST(Hostile, TenMillionPushesThenEndOfInput) {
   if (underWrapper()) GTEST_SKIP() << "too slow under a wrapper";
   // The sanitizer build checks that every node is freed; every build, that ending with this

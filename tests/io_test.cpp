@@ -88,10 +88,15 @@ TEST(Writer, WritesMoreThanItsBufferHolds) {
     put(*out, big);
     put(*out, "b");
     EXPECT_EQ(sink.size(), (1 + big.size()) / capacity * capacity) << "only whole buffers go out";
-    for (std::int32_t v = 0; v < 1000; ++v) putNumberLine(*out, v * 1000003);
-    flush(*out);
     std::string expected = "a" + big + "b";
-    for (std::int32_t v = 0; v < 1000; ++v) expected += std::to_string(v * 1000003) + "\n";
+    for (std::uint32_t i = 0; i < 20000; ++i) {
+      const auto v = static_cast<std::int32_t>(i * 1000003u);  // negative ones too
+      putNumberLine(*out, v);
+      expected += std::to_string(v) + "\n";
+      // What is not yet written never exceeds one buffer.
+      ASSERT_LE(expected.size() - sink.size(), capacity) << "capacity " << capacity;
+    }
+    flush(*out);
     EXPECT_EQ(sink, expected) << "capacity " << capacity;
   }
 }
