@@ -23,9 +23,10 @@ bool handleLine(Stack S, const Line& line, Writer& out) {
     firstIdx = getFirstNonSpaceIdx(line.text);
     return (firstIdx >= 0 ? line.text[firstIdx] : line.overflowLead) == 'x';
   }
-  switch (checkInput(line.text, &firstIdx)) {
+  int digitCount = 0;
+  switch (checkInput(line.text, &firstIdx, &digitCount)) {
     case LineClass::NUMBER_LINE:
-      if (const auto value = toNumber(line.text, firstIdx)) {
+      if (const auto value = toNumber(line.text + firstIdx, digitCount)) {
         push(S, *value);
       } else {
         putLine(out, kOutOfRange);

@@ -1,7 +1,5 @@
 #include "input.h"
 
-#include <charconv>
-
 #include "interpreter.h"
 
 namespace pila {
@@ -13,10 +11,9 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 int getFirstNonSpaceIdx(const char* line) {
-  for (int i = 0; line[i] != '\0'; ++i) {
-    if (line[i] != ' ') return i;
-  }
-  return -1;
+  int i = 0;
+  while (line[i] == ' ') ++i;
+  return line[i] != '\0' ? i : -1;
 }
 
 char nextNonSpaceChar(const char* line, int pos) {
@@ -25,32 +22,37 @@ char nextNonSpaceChar(const char* line, int pos) {
   return line[i];
 }
 
-LineClass checkInput(const char* line, int* firstIdx) {
+LineClass checkInput(const char* line, int* firstIdx, int* digitCount) {
   const int first = getFirstNonSpaceIdx(line);
   *firstIdx = first;
   if (first < 0) return LineClass::BLANK_LINE;
   const char c = line[first];
-  if (nextNonSpaceChar(line, first) == '\0' && (isInStackCommand(c) || isCommand(c))) {
-    return LineClass::COMMAND_LINE;
+  // A line that starts with anything but a digit can only be a command: one character, alone.
+  if (!isDigit(c)) {
+    const bool alone = nextNonSpaceChar(line, first) == '\0';
+    return alone && (isInStackCommand(c) || isCommand(c)) ? LineClass::COMMAND_LINE
+                                                          : LineClass::INVALID_LINE;
   }
-  for (int i = first; line[i] != '\0'; ++i) {
-    if (isDigit(line[i])) continue;
-    // A space is allowed only where nothing but spaces follows it, and the characters before it
-    // (from firstIdx on) were all digits.
-    if (line[i] == ' ' && nextNonSpaceChar(line, i) == '\0') return LineClass::NUMBER_LINE;
-    return LineClass::INVALID_LINE;
-  }
+  // Digits, then nothing but spaces: each character is looked at once.
+  int end = first + 1;
+  while (isDigit(line[end])) ++end;
+  if (nextNonSpaceChar(line, end - 1) != '\0') return LineClass::INVALID_LINE;
+  if (digitCount != nullptr) *digitCount = end - first;
   return LineClass::NUMBER_LINE;
 }
 
-std::optional<std::int32_t> toNumber(const char* line, int firstIdx) {
-  const char* digits = line + firstIdx;
-  const char* end = digits;
-  while (isDigit(*end)) ++end;
-  std::int32_t value = 0;
-  const auto [stop, error] = std::from_chars(digits, end, value);
-  if (error != std::errc()) return std::nullopt;
-  return value;
+std::optional<std::int32_t> toNumber(const char* digits, int count) {
+  // Leading zeros count for nothing; past them, 2147483647 has ten digits, so any longer number
+  // is out of range, and a shorter one fits in 64 bits whatever its digits.
+  while (count > 1 && *digits == '0') {
+    ++digits;
+    --count;
+  }
+  if (count > 10) return std::nullopt;
+  std::uint64_t value = 0;
+  for (int i = 0; i < count; ++i) value = value * 10 + static_cast<std::uint64_t>(digits[i] - '0');
+  if (value > 2147483647) return std::nullopt;
+  return static_cast<std::int32_t>(value);
 }
 
 }  // namespace pila

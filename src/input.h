@@ -18,8 +18,9 @@ enum class LineClass : int {
 };
 
 // Classifies the zero-terminated `line`. Before deciding anything it stores the line's
-// getFirstNonSpaceIdx through `firstIdx`.
-LineClass checkInput(const char* line, int* firstIdx);
+// getFirstNonSpaceIdx through `firstIdx`. For a NUMBER_LINE it also stores, through `digitCount`
+// if that is not null, how many digits start at firstIdx, for toNumber.
+LineClass checkInput(const char* line, int* firstIdx, int* digitCount = nullptr);
 
 // Returns the index of the first character of `line` that is not a space, or -1 if it has none.
 int getFirstNonSpaceIdx(const char* line);
@@ -28,8 +29,8 @@ int getFirstNonSpaceIdx(const char* line);
 // if only spaces follow. REQUIRES: pos is an index inside `line`.
 char nextNonSpaceChar(const char* line, int pos);
 
-// Returns the value of the digits at line[firstIdx], or nothing if it exceeds 2147483647.
-// REQUIRES: `line` is a NUMBER_LINE and firstIdx is its first non-space index.
-std::optional<std::int32_t> toNumber(const char* line, int firstIdx);
+// Returns the value of the `count` decimal digits at `digits`, or nothing if it exceeds
+// 2147483647. REQUIRES: count >= 1, and every one of them is a digit '0' to '9'.
+std::optional<std::int32_t> toNumber(const char* digits, int count);
 
 }  // namespace pila

@@ -28,27 +28,39 @@ void applyBinary(Stack S, Combine combine) {
   replaceTop(S, combine(a, top(S)));
 }
 
-// Returns the message for the operator `op` when the top of `S` lacks the operands it needs, or ""
-// when it has them. A character that is no operator needs nothing.
-std::string_view missingOperands(char op, Stack S) {
+// Returns true when the list from `first` down holds at least `count` nodes.
+bool hasNodesFrom(const Node* first, int count) {
+  int seen = 0;
+  for (const Node* node = first; node != nullptr && seen < count; node = node->next) ++seen;
+  return seen >= count;
+}
+
+// Returns true when the first two nodes of the list from `first` down exist and hold numbers.
+bool hasTwoNumbersFrom(const Node* first) {
+  return hasNodesFrom(first, 2) && isInteger(first->value) && isInteger(first->next->value);
+}
+
+// Returns the message for the operator `op` when the entries from `operands` down lack what it
+// needs, or "" when they have it. A character that is no operator needs nothing.
+std::string_view missingOperands(char op, const Node* operands) {
   switch (op) {
     case '+':
-      if (hasTwoNumbers(S)) return "";
+      if (hasTwoNumbersFrom(operands)) return "";
       return "> Error: you should have 2 numbers first to perform addition";
     case '&':
-      if (hasTwoNumbers(S)) return "";
+      if (hasTwoNumbersFrom(operands)) return "";
       return "> Error: you should have 2 numbers first to perform ANDing";
     case '|':
-      if (hasTwoNumbers(S)) return "";
+      if (hasTwoNumbersFrom(operands)) return "";
       return "> Error: you should have 2 numbers first to perform ORing";
     case '^':
-      if (hasTwoNumbers(S)) return "";
+      if (hasTwoNumbersFrom(operands)) return "";
       return "> Error: you should have 2 numbers first to perform XOR";
     case 's':
-      if (hasNodes(S, 2)) return "";
+      if (hasNodesFrom(operands, 2)) return "";
       return "> Error: you should have 2 values at least to make a swap";
     case 'd':
-      if (hasNodes(S, 1)) return "";
+      if (hasNodesFrom(operands, 1)) return "";
       return "> Error: you should have one value at least to delete";
     default:
       return "";
@@ -78,15 +90,9 @@ void applyCommand(char c, Stack S, Writer& out) {
   }
 }
 
-bool hasNodes(Stack S, int count) {
-  int seen = 0;
-  for (const Node* node = S->next; node != nullptr && seen < count; node = node->next) ++seen;
-  return seen >= count;
-}
+bool hasNodes(Stack S, int count) { return hasNodesFrom(S->next, count); }
 
-bool hasTwoNumbers(Stack S) {
-  return hasNodes(S, 2) && isInteger(S->next->value) && isInteger(S->next->next->value);
-}
+bool hasTwoNumbers(Stack S) { return hasTwoNumbersFrom(S->next); }
 
 bool checkErrors(Stack S, Writer& out) {
   if (isEmpty(S)) {
@@ -95,11 +101,9 @@ bool checkErrors(Stack S, Writer& out) {
   }
   if (isInteger(top(S))) return true;
 
-  // With the operator entry popped, its operands are on top. Pushing it back reuses the node pop
-  // just gave up, so this allocates nothing and leaves the stack as it was.
-  const std::int32_t op = pop(S);
-  const std::string_view message = missingOperands(toChar(op), S);
-  push(S, op);
+  // The operands are the entries beneath the operator entry; they are read through the links, and
+  // the stack is left exactly as it was.
+  const std::string_view message = missingOperands(toChar(top(S)), S->next->next);
   if (message.empty()) return true;
   putLine(out, message);
   return false;

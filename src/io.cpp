@@ -66,27 +66,51 @@ bool dropBytes(Reader& r, Line& line) {
 // `overflowed`; from there on the line's bytes are dropped.
 bool keepBytes(Reader& r, Line& line, std::size_t& length, bool& overflowed) {
   // Byte by byte: lines are short, and this finds the newline in the same pass as the copy. The
-  // cursor is a local, as every byte stored into the line could otherwise alias it.
+  // copy stops where the line would outgrow line.text, so each byte costs one test besides the
+  // newline's. The cursors are locals, as every byte stored could otherwise alias them.
   const char* next = r.next;
-  const char* const end = r.end;
-  std::size_t kept = length;
-  bool newline = false;
-  for (; next != end; ++next) {
+  const auto available = static_cast<std::size_t>(r.end - next);
+  const char* const stop = next + std::min(available, kLineCapacity - length);
+  char* kept = line.text + length;
+  for (; next != stop; ++next) {
     const char c = *next;
     if (c == '\n') {
-      ++next;
-      newline = true;
-      break;
+      length = static_cast<std::size_t>(kept - line.text);
+      r.next = next + 1;
+      return true;
     }
-    if (kept == kLineCapacity) {
-      overflowed = true;
-      break;
-    }
-    line.text[kept++] = c;
+    *kept++ = c;
+  }
+  length = static_cast<std::size_t>(kept - line.text);
+  if (next != r.end && *next == '\n') {
+    r.next = next + 1;  // the newline right after a full line.text
+    return true;
   }
   r.next = next;
-  length = kept;
-  return newline || (overflowed && dropBytes(r, line));
+  if (next == r.end) return false;  // the line goes on in the next block
+  overflowed = true;
+  return dropBytes(r, line);
+}
+
+// Takes the next line in one pass when it lies whole in the buffer and fits line.text, as nearly
+// every line does. Returns false, having taken nothing, for any other line.
+bool takeWholeLine(Reader& r, Line& line) {
+  const char* next = r.next;
+  // A line of kLineCapacity bytes, and its newline.
+  const auto available = static_cast<std::size_t>(r.end - next);
+  const char* const stop = next + std::min(available, kLineCapacity + 1);
+  char* kept = line.text;
+  for (; next != stop; ++next) {
+    const char c = *next;
+    if (c == '\n') {
+      *kept = '\0';
+      line.overLong = false;
+      r.next = next + 1;
+      return true;
+    }
+    *kept++ = c;
+  }
+  return false;
 }
 
 }  // namespace
@@ -181,6 +205,7 @@ void openStringReader(Reader& r, std::string_view bytes, std::size_t blockSize, 
 
 bool readLine(Reader& r, Line& line) {
   if (r.next == r.end && !refill(r)) return false;
+  if (takeWholeLine(r, line)) return true;
   std::size_t length = 0;
   bool overflowed = false;
   line.overflowLead = ' ';

@@ -14,54 +14,86 @@ namespace pila {
 
 namespace {
 
-// A few nodes that pop gave up are kept for the next push: a calculation pops and pushes in
-// turn, and reusing a node is much cheaper than a trip through the allocator. The count is
-// bounded, so a stack that shrinks gives its memory back.
-constexpr int kMaxSpareNodes = 64;
+// Every push and pop happens at the top, so nodes are taken and given back in last-in, first-out
+// order. They are carved from large blocks, one after the other: the top node is always the last
+// one carved from the top block. That costs a counter instead of a trip through the allocator,
+// and no allocator overhead per node. A block of 1 MiB, as the allocator maps it (the request
+// leaves room for its own bookkeeping), is mapped on its own, so freeing it gives it back.
+constexpr std::size_t kBlockBytes = (1 << 20) - 32;
+constexpr std::size_t kNodesPerBlock = (kBlockBytes - sizeof(void*)) / sizeof(Node);
+
+struct Block {
+  Block* below;  // the full block beneath, or null
+  Node nodes[kNodesPerBlock];
+};
 
 // The header's allocation. The stack handle points at `head`, its first member, so the rest of
-// the program sees an ordinary header node; only this file knows about the spare nodes.
+// the program sees an ordinary header node; only this file knows about the blocks.
 struct StackHeader {
   Node head;
-  Node* spare;  // linked through `next`
-  int spareCount;
+  Block* top;    // the block the top node was carved from; null when the stack is empty
+  Node* free;    // the next node of `top` to carve; top->nodes when none is carved
+  Node* limit;   // one past the last node of `top`
+  Block* spare;  // an emptied block kept for the next push, so that a stack moving to and fro
+                 // across a block's edge does not allocate each time; or null
 };
 
 StackHeader* headerOf(Stack S) { return reinterpret_cast<StackHeader*>(S); }
+
+// Makes `block` the top block, with `carved` of its nodes in use.
+void makeTop(StackHeader* header, Block* block, std::size_t carved) {
+  header->top = block;
+  header->free = block != nullptr ? block->nodes + carved : nullptr;
+  header->limit = block != nullptr ? block->nodes + kNodesPerBlock : nullptr;
+}
+
+// Returns the first node of a new top block, or null if no block could be allocated. Out of
+// line, with retireTop: they run once a block, and kept apart they leave push and pop small
+// enough to be inlined where they are called.
+[[gnu::noinline]] Node* carveFromNewBlock(StackHeader* header) {
+  Block* block = header->spare;
+  header->spare = nullptr;
+  if (block == nullptr) block = static_cast<Block*>(std::malloc(sizeof(Block)));
+  if (block == nullptr) return nullptr;
+  block->below = header->top;
+  makeTop(header, block, 1);
+  return block->nodes;
+}
+
+// Drops the top block, just emptied, keeping it as the spare and giving the previous spare back
+// to the heap; the full block beneath becomes the top.
+[[gnu::noinline]] void retireTop(StackHeader* header) {
+  Block* emptied = header->top;
+  makeTop(header, emptied->below, kNodesPerBlock);
+  std::free(header->spare);
+  header->spare = emptied;
+}
 
 }  // namespace
 
 Stack createStack() {
   auto* header = static_cast<StackHeader*>(std::malloc(sizeof(StackHeader)));
   assert(header != nullptr);
-  *header = StackHeader{Node{0, nullptr}, nullptr, 0};
+  *header = StackHeader{Node{0, nullptr}, nullptr, nullptr, nullptr, nullptr};
   return &header->head;
 }
 
 void destroyStack(Stack S) {
   clearStack(S);
   StackHeader* header = headerOf(S);
-  while (header->spare != nullptr) {
-    Node* node = header->spare;
-    header->spare = node->next;
-    std::free(node);
-  }
+  std::free(header->spare);
   std::free(header);
 }
 
 void push(Stack S, std::int32_t value) {
   StackHeader* header = headerOf(S);
-  Node* temp = header->spare;
-  if (temp != nullptr) {
-    header->spare = temp->next;
-    --header->spareCount;
-  } else {
-    temp = static_cast<Node*>(std::malloc(sizeof(Node)));
-    // The C library formats the assertion's message on the heap, which is exhausted when this
-    // fails: give the entries back first, or the diagnostic is lost. The run ends here anyway.
-    if (temp == nullptr) clearStack(S);
-    assert(temp != nullptr);
+  Node* temp = header->free != header->limit ? header->free++ : carveFromNewBlock(header);
+  if (temp == nullptr) [[unlikely]] {
+    // The C library formats the assertion's message on the heap, which is exhausted: give the
+    // entries back first, or the diagnostic is lost. The run ends here anyway.
+    clearStack(S);
   }
+  assert(temp != nullptr);
   *temp = Node{value, S->next};
   S->next = temp;
 }
@@ -71,13 +103,12 @@ std::int32_t pop(Stack S) {
   Node* node = S->next;
   const std::int32_t value = node->value;
   S->next = node->next;
+  // The node goes back to its block: it is the last one carved.
   StackHeader* header = headerOf(S);
-  if (header->spareCount < kMaxSpareNodes) {
-    node->next = header->spare;
-    header->spare = node;
-    ++header->spareCount;
-  } else {
-    std::free(node);
+  assert(node == header->free - 1);
+  header->free = node;
+  if (node == header->top->nodes) [[unlikely]] {
+    retireTop(header);
   }
   return value;
 }
@@ -95,7 +126,11 @@ void replaceTop(Stack S, std::int32_t value) {
 bool isEmpty(Stack S) { return S->next == nullptr; }
 
 void clearStack(Stack S) {
-  while (!isEmpty(S)) pop(S);
+  // The same as popping every entry, a block at a time: ending a run of ten million entries
+  // costs a few hundred frees, not ten million pops.
+  S->next = nullptr;
+  StackHeader* header = headerOf(S);
+  while (header->top != nullptr) retireTop(header);
 }
 
 void printStack(Stack S, Writer& out) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 
 namespace pila {
@@ -57,8 +58,13 @@ TEST(CheckInput, ClassifiesLinesAndStoresFirstIdx) {
   };
   for (const ClassCase& c : cases) {
     int firstIdx = 12345;
-    EXPECT_EQ(checkInput(c.line, &firstIdx), c.expected) << '"' << c.line << '"';
+    int digitCount = 12345;
+    EXPECT_EQ(checkInput(c.line, &firstIdx, &digitCount), c.expected) << '"' << c.line << '"';
     EXPECT_EQ(firstIdx, c.firstIdx) << '"' << c.line << '"';
+    if (c.expected == LineClass::NUMBER_LINE) {
+      EXPECT_EQ(digitCount, static_cast<int>(std::strspn(c.line + firstIdx, "0123456789")))
+          << '"' << c.line << '"';
+    }
   }
 }
 
@@ -83,9 +89,19 @@ TEST(ToNumber, ConvertsUpToTheLargestInt32) {
       {"2147483648", std::nullopt},
       {"4294967296", std::nullopt},
       {"99999999999999999999999999", std::nullopt},
+      {"0000", 0},
+      {"1000000000", 1000000000},
+      {"2147483640", 2147483640},
+      {"9999999999", std::nullopt},   // ten digits, beyond the largest
+      {"10000000000", std::nullopt},  // eleven
+      {"00000000002147483648", std::nullopt},
+      {"18446744073709551617", std::nullopt},  // wraps to 1 in 64 bits
   };
-  for (const Case& c : cases) EXPECT_EQ(toNumber(c.line, 0), c.expected) << c.line;
-  EXPECT_EQ(toNumber("  42  ", 2), 42);
+  for (const Case& c : cases) {
+    EXPECT_EQ(toNumber(c.line, static_cast<int>(std::strlen(c.line))), c.expected) << c.line;
+  }
+  EXPECT_EQ(toNumber("42  ", 2), 42);  // only the digits counted are looked at
+  EXPECT_EQ(toNumber("4294967295", 9), 429496729);
 }
 
 }  // namespace

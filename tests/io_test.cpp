@@ -150,7 +150,7 @@ TEST(Writer, WritesEverythingThroughShortAndInterruptedWrites) {
 struct ReadLine {
   std::string text;  // up to the first zero byte
   bool overLong;
-  char overflowLead;
+  char overflowLead;  // ' ' for a line that is not over-long
   bool operator==(const ReadLine&) const = default;
 };
 
@@ -161,7 +161,10 @@ std::vector<ReadLine> readAll(std::string_view bytes, std::size_t blockSize, int
   openStringReader(*in, bytes, blockSize, error);
   std::vector<ReadLine> lines;
   Line line;
-  while (readLine(*in, line)) lines.push_back({line.text, line.overLong, line.overflowLead});
+  while (readLine(*in, line)) {
+    // overflowLead means something only for an over-long line.
+    lines.push_back({line.text, line.overLong, line.overLong ? line.overflowLead : ' '});
+  }
   error = in->error;
   return lines;
 }

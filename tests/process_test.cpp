@@ -9,7 +9,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -200,6 +202,58 @@ TEST(Memory, EveryAddressSpaceLimitEndsInSuccessOrTheAssertion) {
   }
   EXPECT_GT(started, succeeded) << "no limit was tight enough to fail";
   EXPECT_GT(succeeded, 0) << "no limit was roomy enough";
+#endif
+}
+
+// Returns the resident memory of process `pid` now, in KiB, from /proc.
+long residentKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+TEST(Memory, AnEntryTakesAtMostSeventeenBytes) {
+#ifdef PILA_SANITIZED
+  GTEST_SKIP() << "the sanitizers' shadow memory makes resident sizes incomparable";
+#else
+  if (std::getenv("PILA_TEST_WRAPPER") != nullptr) GTEST_SKIP() << "too slow under a wrapper";
+  const ProcessResult small = runPila("1\n2\n+\ne\np\nx\n");
+  ProcessOptions options;
+  options.inputRepeats = 64;
+  std::string pushes;
+  for (int i = 0; i < 65536; ++i) pushes += "1\n";
+  const ProcessResult big = runPila(pushes, options);  // 4M entries
+  ASSERT_EQ(big.exitCode, 0);
+  const double perEntry = static_cast<double>(big.peakRssKiB - small.peakRssKiB) * 1024 / (4 << 20);
+  EXPECT_LE(perEntry, 17.0) << big.peakRssKiB << " KiB against " << small.peakRssKiB;
+#endif
+}
+
+TEST(Memory, AStackDeletedBackToEmptyGivesItsMemoryBack) {
+#ifdef PILA_SANITIZED
+  GTEST_SKIP() << "the sanitizers' shadow memory makes resident sizes incomparable";
+#else
+  if (std::getenv("PILA_TEST_WRAPPER") != nullptr) GTEST_SKIP() << "too slow under a wrapper";
+  Child child = spawnPila();
+  std::string out;
+  ASSERT_TRUE(readUntil(child.out, out, "> ", milliseconds(5000)));
+  const long atStart = residentKiB(child.pid);
+  // Two million entries, then two million deletes; pila then waits at its prompt.
+  constexpr int kEntries = 2000000;
+  std::string lines;
+  for (int i = 0; i < kEntries; ++i) lines += "7\n";
+  for (int i = 0; i < kEntries; ++i) lines += "d\ne\n";
+  lines += "p\n";
+  std::thread feed([&] { writeAll(child.in, lines); });
+  ASSERT_TRUE(readUntil(child.out, out, ">Stack is empty! Nothing to print!\n> ", seconds(60)));
+  const long atEnd = residentKiB(child.pid);
+  feed.join();
+  const ProcessResult result = waitFor(child, seconds(10));
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_GT(atStart, 0);
+  EXPECT_LE(atEnd, atStart + 2048) << "KiB resident at the start: " << atStart;
 #endif
 }
 

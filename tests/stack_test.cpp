@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "stack_fixture.h"
 
@@ -51,16 +54,40 @@ TEST(Stack, ReplaceTopChangesOnlyTheTopEntry) {
   destroyStack(S);
 }
 
-TEST(Stack, NodesGivenUpByPopAreReusedCorrectly) {
-  // Grow and shrink past the number of nodes kept for reuse, and check every value on the way.
+TEST(Stack, MatchesAVectorAcrossManyNodes) {
+  // Pushes and pops in runs of random length, so that the stack grows past many thousands of
+  // entries and moves to and fro across the points where its storage changes hands; a vector
+  // alongside says what it must hold.
   Stack S = makeStack({});
-  for (int round = 0; round < 3; ++round) {
-    for (std::int32_t i = 0; i < 500; ++i) push(S, i + round);
-    for (std::int32_t i = 499; i >= 250; --i) EXPECT_EQ(pop(S), i + round);
-    for (std::int32_t i = 249; i >= 0; --i) EXPECT_EQ(pop(S), i + round);
-    EXPECT_TRUE(isEmpty(S));
+  std::vector<std::int32_t> model;
+  std::mt19937 random(7);
+  std::size_t deepest = 0;
+  for (int run = 0; run < 400; ++run) {
+    const bool grow = model.empty() || random() % 5 < 3;
+    const std::uint32_t length = random() % 3000;
+    for (std::uint32_t i = 0; i < length; ++i) {
+      if (grow) {
+        const auto v = static_cast<std::int32_t>(random());
+        push(S, v);
+        model.push_back(v);
+      } else if (!model.empty()) {
+        ASSERT_EQ(pop(S), model.back());
+        model.pop_back();
+      }
+    }
+    ASSERT_EQ(isEmpty(S), model.empty());
+    if (!model.empty()) {
+      ASSERT_EQ(top(S), model.back());
+    }
+    deepest = std::max(deepest, model.size());
   }
-  destroyStack(S);  // the sanitizer build checks that every node comes back
+  EXPECT_GT(deepest, 100000u) << "the runs should take the stack deep";
+  EXPECT_EQ(entries(S), model);
+  clearStack(S);
+  EXPECT_TRUE(isEmpty(S));
+  for (std::int32_t v = 0; v < 100000; ++v) push(S, v);  // the header is still usable
+  EXPECT_EQ(top(S), 99999);
+  destroyStack(S);  // the sanitizer build checks that everything comes back
 }
 
 TEST(StackDeathTest, PopAndTopOfAnEmptyStackAssert) {
