@@ -6,6 +6,8 @@
 //   workloads deep-dc N    the same numbers for dc; then f
 //   workloads mix N        N cycles of AND, OR, XOR, swap and delete on a shallow stack; then x
 //   workloads errors N     N cycles of invalid lines and operators missing operands; then x
+//   workloads mixed LINES  about LINES lines: numbers, operators, e and p on a small stack, and a
+//                          few errors, in cycles of 24 lines; then x
 //   workloads long BYTES   one line of BYTES bytes, then p and x
 //   workloads short        ten ordinary lines
 #include <cstdint>
@@ -45,8 +47,9 @@ void emitDeepNumber(Out& out, std::uint64_t i) {
 }
 
 int usage() {
-  std::fputs("usage: workloads sum|sum-dc|deep|deep-dc|mix|errors N | long BYTES | short\n",
-             stderr);
+  std::fputs(
+      "usage: workloads sum|sum-dc|deep|deep-dc|mix|errors N | mixed LINES | long BYTES | short\n",
+      stderr);
   return 2;
 }
 
@@ -77,6 +80,13 @@ int main(int argc, char** argv) {
     // without operands, cleared away again by two deletes.
     for (std::uint64_t i = 0; i < n; ++i) {
       emit(out, "q\n-5\n4a\n1 2\n\t\n1\r\n++\nep\n99999999999\ne\n+\ne\ns\ne\nd\ne\nd\ne\n");
+    }
+    emit(out, "p\nx\n");
+  } else if (kind == "mixed") {
+    // Each cycle leaves the stack empty: 12 10 & -> 8, listed; 7 | -> 15, 5 ^ -> 10, listed;
+    // 3 s -> 10 3, two deletes; then an invalid line, and + without operands, deleted again.
+    for (std::uint64_t i = 0; i < n / 24; ++i) {
+      emit(out, "12\n10\n&\ne\np\n7\n|\ne\n5\n^\ne\np\n3\ns\ne\nd\ne\nd\ne\nq\n+\ne\nd\ne\n");
     }
     emit(out, "p\nx\n");
   } else if (kind == "long") {

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console.h"
 #include "io.h"
@@ -54,6 +55,23 @@ bool sameEnd(pila::RunEnd end, ModelEnd expected) {
 
 }  // namespace
 
+// Inputs of at most 1 KiB, unless -max_len says otherwise: lines longer than 104 bytes are all
+// alike, and a kilobyte holds several of them, or hundreds of short lines split across reads of
+// every size. Longer inputs only slow the search down (see fuzz/README.md).
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  for (int i = 1; i < *argc; ++i) {
+    if (std::string_view((*argv)[i]).starts_with("-max_len=")) return 0;
+  }
+  static std::vector<char*> args;
+  static char maxLen[] = "-max_len=1024";
+  args.assign(*argv, *argv + *argc);
+  args.push_back(maxLen);
+  args.push_back(nullptr);
+  *argc += 1;
+  *argv = args.data();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const std::size_t blockSize = data[0] & 0x7f;
@@ -61,18 +79,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t capacity = data[1];
   const std::string_view input(reinterpret_cast<const char*>(data) + 2, size - 2);
 
-  // On the stack, as a heap block this large costs the sanitizer's allocator a fresh mapping on
-  // every run.
-  pila::Reader in;
-  pila::Writer out;
-  std::string output;
+  // Made once: on the stack or the heap, blocks this large cost the sanitizers a sweep of their
+  // shadow memory on every run. openStringReader and openStringWriter set every field anew, and
+  // the strings keep their capacity.
+  static pila::Reader in;
+  static pila::Writer out;
+  static std::string output;
+  static ModelRun expected;
+  output.clear();
   pila::openStringReader(in, input, blockSize == 0 ? pila::kReadBufferSize : blockSize,
                          readFails ? EIO : 0);
   pila::openStringWriter(out, output, capacity == 0 ? pila::kWriteBufferSize : capacity);
   const pila::RunEnd end = pila::runConsole(in, out);
   pila::flush(out);
 
-  const ModelRun expected = runModel(input, readFails);
+  runModel(input, readFails, expected);
   if (output != expected.out || !sameEnd(end, expected.end)) {
     std::fprintf(stderr, "pila and the model differ: blocks of %zu, buffer of %zu%s\n", blockSize,
                  capacity, readFails ? ", reading fails at the end" : "");

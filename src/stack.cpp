@@ -1,5 +1,6 @@
 #include "stack.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "interpreter.h"
@@ -15,27 +16,38 @@ namespace pila {
 namespace {
 
 // Every push and pop happens at the top, so nodes are taken and given back in last-in, first-out
-// order. They are carved from large blocks, one after the other: the top node is always the last
-// one carved from the top block. That costs a counter instead of a trip through the allocator,
-// and no allocator overhead per node. A block of 1 MiB, as the allocator maps it (the request
-// leaves room for its own bookkeeping), is mapped on its own, so freeing it gives it back.
-constexpr std::size_t kBlockBytes = (1 << 20) - 32;
-constexpr std::size_t kNodesPerBlock = (kBlockBytes - sizeof(void*)) / sizeof(Node);
+// order. They are carved from blocks, one after the other: the top node is always the last one
+// carved from the top block. That costs a pointer increment instead of a trip through the
+// allocator, and no allocator overhead per node. The first block is small, so a short session
+// stays small; each next one is twice the size, up to 1 MiB as the allocator maps it (a request
+// a little under, for the allocator's own bookkeeping). A block that large is mapped on its own,
+// so freeing it gives it back to the system.
+constexpr std::size_t kFirstBlockBytes = 4096;
+constexpr std::size_t kLargestBlockBytes = 1 << 20;
+constexpr std::size_t kAllocatorOverhead = 32;
 
 struct Block {
-  Block* below;  // the full block beneath, or null
-  Node nodes[kNodesPerBlock];
+  Block* below;          // the full block beneath, or null
+  std::size_t depth;     // 0 for the bottom block; it sets the block's size
+  std::size_t capacity;  // nodes, which follow this record
 };
+
+Node* nodesOf(Block* block) { return reinterpret_cast<Node*>(block + 1); }
+
+std::size_t bytesAtDepth(std::size_t depth) {
+  const std::size_t shift = std::min<std::size_t>(depth, 8);
+  return std::min(kFirstBlockBytes << shift, kLargestBlockBytes) - kAllocatorOverhead;
+}
 
 // The header's allocation. The stack handle points at `head`, its first member, so the rest of
 // the program sees an ordinary header node; only this file knows about the blocks.
 struct StackHeader {
   Node head;
   Block* top;    // the block the top node was carved from; null when the stack is empty
-  Node* free;    // the next node of `top` to carve; top->nodes when none is carved
+  Node* free;    // the next node of `top` to carve
   Node* limit;   // one past the last node of `top`
-  Block* spare;  // an emptied block kept for the next push, so that a stack moving to and fro
-                 // across a block's edge does not allocate each time; or null
+  Block* spare;  // the emptied block that lay above `top`, kept for the next push, so that a
+                 // stack moving to and fro across a block's edge does not allocate each time
 };
 
 StackHeader* headerOf(Stack S) { return reinterpret_cast<StackHeader*>(S); }
@@ -43,28 +55,35 @@ StackHeader* headerOf(Stack S) { return reinterpret_cast<StackHeader*>(S); }
 // Makes `block` the top block, with `carved` of its nodes in use.
 void makeTop(StackHeader* header, Block* block, std::size_t carved) {
   header->top = block;
-  header->free = block != nullptr ? block->nodes + carved : nullptr;
-  header->limit = block != nullptr ? block->nodes + kNodesPerBlock : nullptr;
+  header->free = block != nullptr ? nodesOf(block) + carved : nullptr;
+  header->limit = block != nullptr ? nodesOf(block) + block->capacity : nullptr;
 }
 
 // Returns the first node of a new top block, or null if no block could be allocated. Out of
 // line, with retireTop: they run once a block, and kept apart they leave push and pop small
 // enough to be inlined where they are called.
 [[gnu::noinline]] Node* carveFromNewBlock(StackHeader* header) {
+  const std::size_t depth = header->top != nullptr ? header->top->depth + 1 : 0;
+  // The spare, if any, lay at just this depth, so it has just this size.
   Block* block = header->spare;
   header->spare = nullptr;
-  if (block == nullptr) block = static_cast<Block*>(std::malloc(sizeof(Block)));
-  if (block == nullptr) return nullptr;
+  if (block == nullptr) {
+    const std::size_t bytes = bytesAtDepth(depth);
+    block = static_cast<Block*>(std::malloc(bytes));
+    if (block == nullptr) return nullptr;
+    *block = Block{nullptr, depth, (bytes - sizeof(Block)) / sizeof(Node)};
+  }
   block->below = header->top;
   makeTop(header, block, 1);
-  return block->nodes;
+  return nodesOf(block);
 }
 
 // Drops the top block, just emptied, keeping it as the spare and giving the previous spare back
 // to the heap; the full block beneath becomes the top.
 [[gnu::noinline]] void retireTop(StackHeader* header) {
   Block* emptied = header->top;
-  makeTop(header, emptied->below, kNodesPerBlock);
+  Block* below = emptied->below;
+  makeTop(header, below, below != nullptr ? below->capacity : 0);
   std::free(header->spare);
   header->spare = emptied;
 }
@@ -107,7 +126,7 @@ std::int32_t pop(Stack S) {
   StackHeader* header = headerOf(S);
   assert(node == header->free - 1);
   header->free = node;
-  if (node == header->top->nodes) [[unlikely]] {
+  if (node == nodesOf(header->top)) [[unlikely]] {
     retireTop(header);
   }
   return value;

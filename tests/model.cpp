@@ -126,9 +126,11 @@ bool handle(std::string_view line, Stack& stack, std::string& out) {
 
 }  // namespace
 
-ModelRun runModel(std::string_view input, bool readFails) {
+void runModel(std::string_view input, bool readFails, ModelRun& run) {
   Stack stack;
-  ModelRun run{"", ModelEnd::EndOfInput};
+  stack.reserve(64);
+  run.out.clear();
+  run.end = ModelEnd::EndOfInput;
   for (;;) {
     run.out += "> ";
     if (input.empty()) break;
@@ -138,9 +140,14 @@ ModelRun runModel(std::string_view input, bool readFails) {
     input = newline == std::string_view::npos ? "" : input.substr(newline + 1);
     if (handle(line, stack, run.out)) {
       run.end = ModelEnd::Exit;
-      return run;
+      return;
     }
   }
   if (readFails) run.end = ModelEnd::ReadFailure;
+}
+
+ModelRun runModel(std::string_view input, bool readFails) {
+  ModelRun run;
+  runModel(input, readFails, run);
   return run;
 }

@@ -22,3 +22,6 @@ struct ModelRun {
 // up, instead of reporting the end of input: a last line without a newline is then never
 // finished, and is dropped.
 ModelRun runModel(std::string_view input, bool readFails = false);
+
+// The same, into `run`, whose string keeps its capacity from one call to the next.
+void runModel(std::string_view input, bool readFails, ModelRun& run);
