@@ -1,8 +1,9 @@
 # Writes the Debian changelog of a native package from CHANGELOG.md.
 #   cmake -DINPUT=CHANGELOG.md -DOUTPUT=changelog -DPACKAGE=pila -DMAINTAINER="..." -P changelog.cmake
 #
-# CHANGELOG.md has one section a release, "## <version> (<yyyy-mm-dd>)", whose entries are
-# "- " bullets, continued on lines indented by two spaces; other lines are left out.
+# CHANGELOG.md has one section a release, "## <version> (<yyyy-mm-dd>)" or, for a second
+# release on one day, "## <version> (<yyyy-mm-dd> <hh:mm> UTC)", whose entries are "- " bullets,
+# continued on lines indented by two spaces; other lines are left out.
 file(STRINGS "${INPUT}" lines)
 set(days Sun Mon Tue Wed Thu Fri Sat)
 set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
@@ -49,18 +50,23 @@ endmacro()
 
 set(entry "")
 foreach(line IN LISTS lines)
-  if(line MATCHES "^## ([^ ]+) \\(([0-9]+)-([0-9]+)-([0-9]+)\\)")
-    flush_entry()
+  if(line MATCHES "^## ([^ ]+) \\(([0-9]+)-([0-9]+)-([0-9]+)( ([0-9][0-9]:[0-9][0-9]) UTC)?\\)")
     set(version ${CMAKE_MATCH_1})
     set(year ${CMAKE_MATCH_2})
     math(EXPR month "${CMAKE_MATCH_3}")
+    set(dayText ${CMAKE_MATCH_4})
     math(EXPR day "${CMAKE_MATCH_4}")
+    set(time "00:00")
+    if(NOT CMAKE_MATCH_6 STREQUAL "")
+      set(time "${CMAKE_MATCH_6}")
+    endif()
+    flush_entry()
     weekday(${year} ${month} ${day} w)
     list(GET days ${w} dayName)
     math(EXPR m "${month} - 1")
     list(GET months ${m} monthName)
     string(APPEND out "${trailer}${PACKAGE} (${version}) unstable; urgency=medium\n\n")
-    set(trailer "\n -- ${MAINTAINER}  ${dayName}, ${CMAKE_MATCH_4} ${monthName} ${year} 00:00:00 +0000\n\n")
+    set(trailer "\n -- ${MAINTAINER}  ${dayName}, ${dayText} ${monthName} ${year} ${time}:00 +0000\n\n")
   elseif(line MATCHES "^- (.*)")
     flush_entry()
     set(entry "${CMAKE_MATCH_1}")
