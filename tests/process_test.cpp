@@ -64,6 +64,8 @@ TEST(Streams, AFailedWriteEndsTheRunWithoutWaitingForInput) {
       {"a closed descriptor", nullptr, "pila: write error: Bad file descriptor\n"},
   };
   for (const Case& c : cases) {
+    // A wrapper such as valgrind opens files of its own, which would take the free descriptor 1.
+    if (c.device == nullptr && std::getenv("PILA_TEST_WRAPPER") != nullptr) continue;
     int idle[2];
     ASSERT_EQ(pipe2(idle, O_CLOEXEC), 0);
     ProcessOptions options;
