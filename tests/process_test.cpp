@@ -207,6 +207,7 @@ TEST(Memory, EveryAddressSpaceLimitEndsInSuccessOrTheAssertion) {
 #endif
 }
 
+#ifndef PILA_SANITIZED
 // Returns the resident memory of process `pid` now, in KiB, from /proc.
 long residentKiB(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -215,6 +216,7 @@ long residentKiB(pid_t pid) {
   }
   return -1;
 }
+#endif
 
 TEST(Memory, AnEntryTakesAtMostSeventeenBytes) {
 #ifdef PILA_SANITIZED
