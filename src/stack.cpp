@@ -43,7 +43,8 @@ std::size_t bytesAtDepth(std::size_t depth) {
 // the program sees an ordinary header node; only this file knows about the blocks.
 struct StackHeader {
   Node head;
-  Block* top;    // the block the top node was carved from; null when the stack is empty
+  Block* top;    // the block the top node was carved from, or the bottom block of an empty
+                 // stack; null before the first push
   Node* free;    // the next node of `top` to carve
   Node* limit;   // one past the last node of `top`
   Block* spare;  // the emptied block that lay above `top`, kept for the next push, so that a
@@ -79,11 +80,12 @@ void makeTop(StackHeader* header, Block* block, std::size_t carved) {
 }
 
 // Drops the top block, just emptied, keeping it as the spare and giving the previous spare back
-// to the heap; the full block beneath becomes the top.
+// to the heap; the full block beneath becomes the top. The bottom block is never dropped this
+// way: a stack that empties and fills again, as most calculations do, keeps it.
+// REQUIRES: header->top->below != nullptr.
 [[gnu::noinline]] void retireTop(StackHeader* header) {
   Block* emptied = header->top;
-  Block* below = emptied->below;
-  makeTop(header, below, below != nullptr ? below->capacity : 0);
+  makeTop(header, emptied->below, emptied->below->capacity);
   std::free(header->spare);
   header->spare = emptied;
 }
@@ -100,6 +102,7 @@ Stack createStack() {
 void destroyStack(Stack S) {
   clearStack(S);
   StackHeader* header = headerOf(S);
+  std::free(header->top);
   std::free(header->spare);
   std::free(header);
 }
@@ -126,7 +129,7 @@ std::int32_t pop(Stack S) {
   StackHeader* header = headerOf(S);
   assert(node == header->free - 1);
   header->free = node;
-  if (node == nodesOf(header->top)) [[unlikely]] {
+  if (node == nodesOf(header->top) && header->top->below != nullptr) [[unlikely]] {
     retireTop(header);
   }
   return value;
@@ -149,7 +152,9 @@ void clearStack(Stack S) {
   // costs a few hundred frees, not ten million pops.
   S->next = nullptr;
   StackHeader* header = headerOf(S);
-  while (header->top != nullptr) retireTop(header);
+  if (header->top == nullptr) return;
+  while (header->top->below != nullptr) retireTop(header);
+  makeTop(header, header->top, 0);
 }
 
 void printStack(Stack S, Writer& out) {
