@@ -55,15 +55,15 @@ bool sameEnd(pila::RunEnd end, ModelEnd expected) {
 
 }  // namespace
 
-// Inputs of at most 1 KiB, unless -max_len says otherwise: lines longer than 104 bytes are all
-// alike, and a kilobyte holds several of them, or hundreds of short lines split across reads of
+// Inputs of at most 512 bytes, unless -max_len says otherwise: lines longer than 104 bytes are all
+// alike, and 512 bytes hold four of them, or a hundred short lines split across reads of
 // every size. Longer inputs only slow the search down (see fuzz/README.md).
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   for (int i = 1; i < *argc; ++i) {
     if (std::string_view((*argv)[i]).starts_with("-max_len=")) return 0;
   }
   static std::vector<char*> args;
-  static char maxLen[] = "-max_len=1024";
+  static char maxLen[] = "-max_len=512";
   args.assign(*argv, *argv + *argc);
   args.push_back(maxLen);
   args.push_back(nullptr);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -278,32 +279,51 @@ TEST(Driver, APromptIsVisibleBeforeEachLineIsRead) {
   EXPECT_EQ(result.exitCode, 0);
 }
 
-TEST(Terminal, PromptsAnswersAndEndsOnX) {
-  Child child = spawnPilaOnTerminal();
-  std::string screen;
-  ASSERT_TRUE(readUntil(child.out, screen, "> ", milliseconds(5000)));
-  EXPECT_EQ(screen, "> ");  // the prompt is there before anything is typed
-  ASSERT_TRUE(writeAll(child.in, "6\n"));
-  ASSERT_TRUE(readUntil(child.out, screen, "6\r\n> ", milliseconds(5000))) << screen;
-  ASSERT_TRUE(writeAll(child.in, "p\n"));
-  ASSERT_TRUE(readUntil(child.out, screen, "p\r\n6\r\n> ", milliseconds(5000))) << screen;
-  ASSERT_TRUE(writeAll(child.in, "x\n"));
-  const ProcessResult result = waitFor(child, seconds(10));
-  EXPECT_EQ(screen + result.out, "> 6\r\n> p\r\n6\r\n> x\r\n");
-  EXPECT_EQ(result.exitCode, 0);
-}
-
-TEST(Terminal, EndOfFileAtThePromptEndsWithANewline) {
-  Child child = spawnPilaOnTerminal();
-  std::string screen;
-  ASSERT_TRUE(readUntil(child.out, screen, "> ", milliseconds(5000)));
-  ASSERT_TRUE(writeAll(child.in, "5\n"));
-  ASSERT_TRUE(readUntil(child.out, screen, "5\r\n> ", milliseconds(5000))) << screen;
-  ASSERT_TRUE(writeAll(child.in, "\x04"));  // Ctrl-D at the start of a line
-  const ProcessResult result = waitFor(child, seconds(10));
-  // The newline after the last prompt keeps the shell's prompt off pila's.
-  EXPECT_EQ(screen + result.out, "> 5\r\n> \r\n");
-  EXPECT_EQ(result.exitCode, 0);
+TEST(Terminal, TypedLinesGetTheirAnswersAndTheRunEnds) {
+  // Each step types its keys, then waits until the screen ends with `until` (the echo of what
+  // was typed, and pila's answer); after the last step pila must end by itself, with status 0.
+  struct Step {
+    const char* keys;
+    const char* until;  // nothing to wait for when empty
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    const char* screen;  // everything the terminal showed
+  };
+  const Case cases[] = {
+      {"lines answered, then x",
+       {{"6\n", "6\r\n> "}, {"p\n", "p\r\n6\r\n> "}, {"x\n", ""}},
+       "> 6\r\n> p\r\n6\r\n> x\r\n"},
+      // The newline after the last prompt keeps the shell's prompt off pila's.
+      {"Ctrl-D at the start of a line", {{"5\n", "5\r\n> "}, {"\x04", ""}}, "> 5\r\n> \r\n"},
+      // Every line at a terminal is a read of its own: the one byte of a bare Enter is a line,
+      // not the end of input.
+      {"a bare Enter is a blank line",
+       {{"\n", "\r\n> "}, {"7\n", "7\r\n> "}, {"p\n", "p\r\n7\r\n> "}, {"x\n", ""}},
+       "> \r\n> 7\r\n> p\r\n7\r\n> x\r\n"},
+      // Ctrl-D after a part line hands the part over, and a second one is the end of input: the
+      // line is handled, and the run ends without waiting for a third.
+      {"Ctrl-D twice after a part line", {{"5", "> 5"}, {"\x04\x04", ""}}, "> 5> \r\n"},
+  };
+  for (const Case& c : cases) {
+    Child child = spawnPilaOnTerminal();
+    std::string screen;
+    // The prompt is there before anything is typed.
+    ASSERT_TRUE(readUntil(child.out, screen, "> ", milliseconds(5000))) << c.what;
+    ASSERT_EQ(screen, "> ") << c.what;
+    for (const Step& step : c.steps) {
+      ASSERT_TRUE(writeAll(child.in, step.keys)) << c.what;
+      if (*step.until != '\0') {
+        ASSERT_TRUE(readUntil(child.out, screen, step.until, milliseconds(5000)))
+            << c.what << ": " << screen;
+      }
+    }
+    const ProcessResult result = waitFor(child, seconds(10));
+    EXPECT_FALSE(result.timedOut) << c.what;
+    EXPECT_EQ(screen + result.out, c.screen) << c.what;
+    EXPECT_EQ(result.exitCode, 0) << c.what;
+  }
 }
 
 TEST(Terminal, AReadErrorIsReportedOnALineOfItsOwn) {
@@ -314,42 +334,6 @@ TEST(Terminal, AReadErrorIsReportedOnALineOfItsOwn) {
   const ProcessResult result = waitFor(child, seconds(10));
   EXPECT_EQ(result.out, "> \r\npila: read error: Is a directory\r\n");
   EXPECT_EQ(result.exitCode, 1);
-}
-
-TEST(Terminal, ABareEnterIsABlankLine) {
-  // At a terminal every line is a read of its own: the one byte of a bare Enter is a line, not
-  // the end of input.
-  Child child = spawnPilaOnTerminal();
-  std::string screen;
-  ASSERT_TRUE(readUntil(child.out, screen, "> ", milliseconds(5000)));
-  ASSERT_TRUE(writeAll(child.in, "\n"));
-  ASSERT_TRUE(readUntil(child.out, screen, "\r\n> ", milliseconds(5000))) << screen;
-  ASSERT_TRUE(writeAll(child.in, "7\n"));
-  ASSERT_TRUE(readUntil(child.out, screen, "7\r\n> ", milliseconds(5000))) << screen;
-  ASSERT_TRUE(writeAll(child.in, "p\n"));
-  ASSERT_TRUE(readUntil(child.out, screen, "p\r\n7\r\n> ", milliseconds(5000))) << screen;
-  ASSERT_TRUE(writeAll(child.in, "x\n"));
-  const ProcessResult result = waitFor(child, seconds(10));
-  EXPECT_EQ(screen + result.out, "> \r\n> 7\r\n> p\r\n7\r\n> x\r\n");
-  EXPECT_EQ(result.exitCode, 0);
-}
-
-TEST(Terminal, EndOfFileIsSeenOnce) {
-  // Ctrl-D after a part line hands the part over; a second Ctrl-D is the end of input. The line
-  // is then handled, and the run ends without waiting for a third.
-  Child child = spawnPilaOnTerminal();
-  std::string screen;
-  ASSERT_TRUE(readUntil(child.out, screen, "> ", milliseconds(5000)));
-  ASSERT_TRUE(writeAll(child.in, "5"));
-  ASSERT_TRUE(readUntil(child.out, screen, "> 5", milliseconds(5000))) << screen;
-  ASSERT_TRUE(writeAll(child.in, "\x04"));
-  ASSERT_TRUE(writeAll(child.in, "\x04"));
-  std::string rest;
-  const bool ended = readUntil(child.out, rest, "> \r\n", milliseconds(5000));
-  const ProcessResult result = waitFor(child, seconds(10));
-  EXPECT_TRUE(ended) << rest;
-  EXPECT_FALSE(result.timedOut);
-  EXPECT_EQ(result.exitCode, 0);
 }
 
 TEST(Terminal, UnderRlwrapTheUpArrowRecallsALine) {
