@@ -110,8 +110,10 @@ bool checkErrors(Stack S, Writer& out) {
 }
 
 void evaluate(Stack S, Writer& out) {
-  if (!checkErrors(S, out) || isInteger(top(S))) return;
-  switch (toChar(top(S))) {
+  if (!checkErrors(S, out)) return;
+  const std::int32_t op = top(S);
+  if (isInteger(op)) return;
+  switch (toChar(op)) {
     case '+':
       // The sum wraps in 32-bit two's complement, as the user sees it. Adding as unsigned keeps
       // C++ free of signed overflow; the conversion back is modulo 2^32.

@@ -49,12 +49,14 @@ void putSlow(Writer& w, std::string_view bytes);
 // Buffers `bytes`, flushing as the buffer fills. Every prompt goes through here, so the common
 // case, room in the buffer, is inline.
 inline void put(Writer& w, std::string_view bytes) {
-  if (bytes.size() > w.capacity - w.used) {
+  // `used` is read once: the bytes stored could otherwise alias it.
+  const std::size_t used = w.used;
+  if (bytes.size() > w.capacity - used) {
     putSlow(w, bytes);
     return;
   }
-  std::memcpy(w.buffer + w.used, bytes.data(), bytes.size());
-  w.used += bytes.size();
+  std::memcpy(w.buffer + used, bytes.data(), bytes.size());
+  w.used = used + bytes.size();
 }
 
 // Buffers `text` followed by a newline.

@@ -23,7 +23,8 @@ namespace {
 // a little under, for the allocator's own bookkeeping). A block that large is mapped on its own,
 // so freeing it gives it back to the system.
 constexpr std::size_t kFirstBlockBytes = 4096;
-constexpr std::size_t kLargestBlockBytes = 1 << 20;
+constexpr std::size_t kDoublings = 8;
+constexpr std::size_t kLargestBlockBytes = kFirstBlockBytes << kDoublings;  // 1 MiB
 constexpr std::size_t kAllocatorOverhead = 32;
 
 struct Block {
@@ -34,9 +35,9 @@ struct Block {
 
 Node* nodesOf(Block* block) { return reinterpret_cast<Node*>(block + 1); }
 
+// Returns the size to allocate for the block at `depth`.
 std::size_t bytesAtDepth(std::size_t depth) {
-  const std::size_t shift = std::min<std::size_t>(depth, 8);
-  return std::min(kFirstBlockBytes << shift, kLargestBlockBytes) - kAllocatorOverhead;
+  return (kFirstBlockBytes << std::min(depth, kDoublings)) - kAllocatorOverhead;
 }
 
 // The header's allocation. The stack handle points at `head`, its first member, so the rest of
