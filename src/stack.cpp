@@ -23,8 +23,7 @@ namespace {
 // a little under, for the allocator's own bookkeeping). A block that large is mapped on its own,
 // so freeing it gives it back to the system.
 constexpr std::size_t kFirstBlockBytes = 4096;
-constexpr std::size_t kDoublings = 8;
-constexpr std::size_t kLargestBlockBytes = kFirstBlockBytes << kDoublings;  // 1 MiB
+constexpr std::size_t kDoublings = 8;  // up to 4 KiB << 8, 1 MiB
 constexpr std::size_t kAllocatorOverhead = 32;
 
 struct Block {

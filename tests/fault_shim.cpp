@@ -3,6 +3,9 @@
 //   read-eio    standard input delivers its bytes, then fails with EIO instead of ending
 //   write-zero  every write to standard output takes no bytes and reports no error
 //   close-eio   closing standard output fails with EIO, as some file systems' close does
+// The C library's fortified headers define inline wrappers of read; this file defines read
+// itself, in their place.
+#undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <unistd.h>
 
