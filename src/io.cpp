@@ -61,56 +61,51 @@ bool dropBytes(Reader& r, Line& line) {
   return newline != nullptr;
 }
 
+// Copies bytes from `from` to `to`, at most `limit` of them, up to the first newline. Returns how
+// many it copied: the newline, if it came, is at from[that]. Byte by byte: lines are short, and
+// this finds the newline in the same pass as the copy.
+std::size_t copyToNewline(const char* from, std::size_t limit, char* to) {
+  std::size_t n = 0;
+  for (; n != limit; ++n) {
+    const char c = from[n];
+    if (c == '\n') break;
+    to[n] = c;
+  }
+  return n;
+}
+
 // Moves the buffered bytes of the line into line.text, of which `length` are filled, up to its
 // newline. Returns true when it consumed the newline. A byte that finds line.text full sets
 // `overflowed`; from there on the line's bytes are dropped.
 bool keepBytes(Reader& r, Line& line, std::size_t& length, bool& overflowed) {
-  // Byte by byte: lines are short, and this finds the newline in the same pass as the copy. The
-  // copy stops where the line would outgrow line.text, so each byte costs one test besides the
-  // newline's. The cursors are locals, as every byte stored could otherwise alias them.
-  const char* next = r.next;
-  const auto available = static_cast<std::size_t>(r.end - next);
-  const char* const stop = next + std::min(available, kLineCapacity - length);
-  char* kept = line.text + length;
-  for (; next != stop; ++next) {
-    const char c = *next;
-    if (c == '\n') {
-      length = static_cast<std::size_t>(kept - line.text);
-      r.next = next + 1;
-      return true;
-    }
-    *kept++ = c;
-  }
-  length = static_cast<std::size_t>(kept - line.text);
-  if (next != r.end && *next == '\n') {
-    r.next = next + 1;  // the newline right after a full line.text
+  const auto available = static_cast<std::size_t>(r.end - r.next);
+  const std::size_t n =
+      copyToNewline(r.next, std::min(available, kLineCapacity - length), line.text + length);
+  length += n;
+  r.next += n;
+  // Stopped at a newline, or with line.text full and the newline next.
+  if (r.next != r.end && *r.next == '\n') {
+    ++r.next;
     return true;
   }
-  r.next = next;
-  if (next == r.end) return false;  // the line goes on in the next block
+  if (r.next == r.end) return false;  // the line goes on in the next block
   overflowed = true;
   return dropBytes(r, line);
 }
 
 // Takes the next line in one pass when it lies whole in the buffer and fits line.text, as nearly
-// every line does. Returns false, having taken nothing, for any other line.
+// every line does, without the bookkeeping of a line that spans reads. Returns false, having
+// taken nothing, for any other line.
 bool takeWholeLine(Reader& r, Line& line) {
-  const char* next = r.next;
+  const auto available = static_cast<std::size_t>(r.end - r.next);
   // A line of kLineCapacity bytes, and its newline.
-  const auto available = static_cast<std::size_t>(r.end - next);
-  const char* const stop = next + std::min(available, kLineCapacity + 1);
-  char* kept = line.text;
-  for (; next != stop; ++next) {
-    const char c = *next;
-    if (c == '\n') {
-      *kept = '\0';
-      line.overLong = false;
-      r.next = next + 1;
-      return true;
-    }
-    *kept++ = c;
-  }
-  return false;
+  const std::size_t limit = std::min(available, kLineCapacity + 1);
+  const std::size_t n = copyToNewline(r.next, limit, line.text);
+  if (n == limit) return false;
+  line.text[n] = '\0';
+  line.overLong = false;
+  r.next += n + 1;
+  return true;
 }
 
 }  // namespace

@@ -37,11 +37,9 @@ int main() {
   // nearly exhausted, the few bytes the assertion's diagnostic needs must still be found after a
   // large allocation has failed.
   mallopt(M_TOP_PAD, 0);
-  // The two buffers share one block on the heap. On main's stack they would push the stack so
+  // The two buffers share one block on the heap: on main's stack they would push the stack so
   // deep that, with the address space exhausted, the assertion's own diagnostic could not grow
-  // it further; and a block this size is mapped on its own, so freeing it at the end does not
-  // make the allocator sweep up every node freed before it. malloc, not new: running out of
-  // memory is the assertion, never an exception.
+  // it further. malloc, not new: running out of memory is the assertion, never an exception.
   struct Streams {
     pila::Reader in;
     pila::Writer out;

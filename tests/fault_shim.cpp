@@ -37,6 +37,11 @@ extern "C" ssize_t read(int fd, void* buffer, size_t size) {
   return n;
 }
 
+// A fortified build of pila calls this in place of read where it knows the buffer's size.
+extern "C" ssize_t __read_chk(int fd, void* buffer, size_t size, size_t) {
+  return read(fd, buffer, size);
+}
+
 extern "C" ssize_t write(int fd, const void* buffer, size_t size) {
   static const auto realWrite = next<ssize_t (*)(int, const void*, size_t)>("write");
   if (fd == STDOUT_FILENO && faultIs("write-zero")) return 0;

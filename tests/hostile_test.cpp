@@ -11,9 +11,6 @@
 
 namespace {
 
-// Valgrind makes the largest of these take minutes; they run in the other builds.
-bool underWrapper() { return std::getenv("PILA_TEST_WRAPPER") != nullptr; }
-
 // Returns `size` bytes drawn from `alphabet`, the same for the same seed.
 std::string randomBytes(std::size_t size, std::string_view alphabet, unsigned seed) {
   std::mt19937 generate(seed);

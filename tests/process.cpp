@@ -163,6 +163,8 @@ ProcessResult runPila(std::string_view input, const ProcessOptions& options) {
   return result;
 }
 
+bool underWrapper() { return std::getenv("PILA_TEST_WRAPPER") != nullptr; }
+
 Child spawnPila() {
   ignoreSigpipe();
   int inPipe[2];

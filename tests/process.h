@@ -46,6 +46,10 @@ struct Child {
   int err = -1;  // reads its standard error; -1 when it shares the terminal
 };
 
+// Returns true when the children run under PILA_TEST_WRAPPER (valgrind, say), which makes them
+// far slower and opens files of its own.
+bool underWrapper();
+
 // Starts pila on pipes.
 Child spawnPila();
 

@@ -66,7 +66,7 @@ TEST(Streams, AFailedWriteEndsTheRunWithoutWaitingForInput) {
   };
   for (const Case& c : cases) {
     // A wrapper such as valgrind opens files of its own, which would take the free descriptor 1.
-    if (c.device == nullptr && std::getenv("PILA_TEST_WRAPPER") != nullptr) continue;
+    if (c.device == nullptr && underWrapper()) continue;
     int idle[2];
     ASSERT_EQ(pipe2(idle, O_CLOEXEC), 0);
     ProcessOptions options;
@@ -223,7 +223,7 @@ TEST(Memory, AnEntryTakesAtMostSeventeenBytes) {
 #ifdef PILA_SANITIZED
   GTEST_SKIP() << "the sanitizers' shadow memory makes resident sizes incomparable";
 #else
-  if (std::getenv("PILA_TEST_WRAPPER") != nullptr) GTEST_SKIP() << "too slow under a wrapper";
+  if (underWrapper()) GTEST_SKIP() << "too slow under a wrapper";
   const ProcessResult small = runPila("1\n2\n+\ne\np\nx\n");
   ProcessOptions options;
   options.inputRepeats = 64;
@@ -240,7 +240,7 @@ TEST(Memory, AStackDeletedBackToEmptyGivesItsMemoryBack) {
 #ifdef PILA_SANITIZED
   GTEST_SKIP() << "the sanitizers' shadow memory makes resident sizes incomparable";
 #else
-  if (std::getenv("PILA_TEST_WRAPPER") != nullptr) GTEST_SKIP() << "too slow under a wrapper";
+  if (underWrapper()) GTEST_SKIP() << "too slow under a wrapper";
   Child child = spawnPila();
   std::string out;
   ASSERT_TRUE(readUntil(child.out, out, "> ", milliseconds(5000)));
@@ -338,7 +338,7 @@ TEST(Terminal, AReadErrorIsReportedOnALineOfItsOwn) {
 
 TEST(Terminal, UnderRlwrapTheUpArrowRecallsALine) {
   if (std::system("command -v rlwrap >/dev/null 2>&1") != 0) GTEST_SKIP() << "no rlwrap here";
-  if (std::getenv("PILA_TEST_WRAPPER") != nullptr) GTEST_SKIP() << "rlwrap runs pila itself";
+  if (underWrapper()) GTEST_SKIP() << "rlwrap runs pila itself";
   // rlwrap keeps its history in RLWRAP_HOME: a folder of the test's own.
   char home[] = "/tmp/pila-rlwrap-XXXXXX";
   ASSERT_NE(mkdtemp(home), nullptr);

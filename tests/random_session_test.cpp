@@ -102,7 +102,7 @@ TEST(RandomSessions, PilaWritesWhatTheModelWrites) {
 #ifdef PILA_SANITIZED
   const int count = 300;
 #else
-  const int count = std::getenv("PILA_TEST_WRAPPER") != nullptr ? 100 : 2000;
+  const int count = underWrapper() ? 100 : 2000;
 #endif
   const std::uint64_t chosen = seed();
   Random random(chosen);
