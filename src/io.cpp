@@ -112,15 +112,17 @@ bool takeWholeLine(Reader& r, Line& line) {
 
 void openWriter(Writer& w, int fd) {
   w.fd = fd;
+  w.drain = nullptr;
   w.sink = nullptr;
   w.error = 0;
   w.used = 0;
   w.capacity = kWriteBufferSize;
 }
 
-void openStringWriter(Writer& w, std::string& sink, std::size_t capacity) {
+void openDrainWriter(Writer& w, Drain drain, void* sink, std::size_t capacity) {
   w.fd = -1;
-  w.sink = &sink;
+  w.drain = drain;
+  w.sink = sink;
   w.error = 0;
   w.used = 0;
   w.capacity = std::clamp(capacity, kLongestNumberLine, kWriteBufferSize);
@@ -132,7 +134,7 @@ bool flush(Writer& w) {
     return false;
   }
   if (w.fd < 0) {
-    w.sink->append(w.buffer, w.used);
+    w.drain(w.sink, w.buffer, w.used);
     w.used = 0;
     return true;
   }

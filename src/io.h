@@ -20,11 +20,15 @@ inline constexpr std::size_t kWriteBufferSize = 64 * 1024;
 // The room putNumberLine needs: "-2147483648\n". A writer's capacity is never less.
 inline constexpr std::size_t kLongestNumberLine = 12;
 
-// The destination of pila's output. Fill it in with openWriter or openStringWriter; it refers to
-// its own buffer, so it is used in place and never copied.
+// With no file descriptor, where a writer's flushed bytes go: drain(sink, bytes, count).
+using Drain = void (*)(void* sink, const char* bytes, std::size_t count);
+
+// The destination of pila's output. Fill it in with openWriter, openDrainWriter or
+// openStringWriter; it refers to its own buffer, so it is used in place and never copied.
 struct Writer {
-  int fd;                // file descriptor that flush writes to, or -1 to append to `sink`
-  std::string* sink;     // with fd == -1, the string that receives the bytes
+  int fd;                // file descriptor that flush writes to, or -1 to hand the bytes to `drain`
+  Drain drain;           // with fd == -1, what takes the flushed bytes; it must not fail
+  void* sink;            // with fd == -1, what `drain` is given
   int error;             // errno of the first failed write, 0 while none has failed
   std::size_t used;      // bytes waiting in `buffer`
   std::size_t capacity;  // bytes of `buffer` in use: flush when they are full
@@ -34,9 +38,21 @@ struct Writer {
 // Makes `w` write to the open file descriptor `fd`.
 void openWriter(Writer& w, int fd);
 
+// Makes `w` hand everything it writes to drain(sink, ...), flushing whenever `capacity` bytes are
+// waiting. REQUIRES: kLongestNumberLine <= capacity <= kWriteBufferSize.
+void openDrainWriter(Writer& w, Drain drain, void* sink, std::size_t capacity = kWriteBufferSize);
+
 // Makes `w` append everything it writes to `sink`, which must outlive it, flushing whenever
 // `capacity` bytes are waiting. REQUIRES: kLongestNumberLine <= capacity <= kWriteBufferSize.
-void openStringWriter(Writer& w, std::string& sink, std::size_t capacity = kWriteBufferSize);
+// Inline, so that only the tests and the fuzzer, which write to strings, link std::string's
+// code: pila itself needs nothing at run time beyond the C library.
+inline void openStringWriter(Writer& w, std::string& sink,
+                             std::size_t capacity = kWriteBufferSize) {
+  const Drain append = [](void* to, const char* bytes, std::size_t count) {
+    static_cast<std::string*>(to)->append(bytes, count);
+  };
+  openDrainWriter(w, append, &sink, capacity);
+}
 
 // Writes out everything buffered. Returns false, and leaves w.error set, if this or an earlier
 // write failed; after a failure, buffered bytes are dropped instead of written. A write that

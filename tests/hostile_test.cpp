@@ -61,10 +61,11 @@ TEST(Hostile, LinesOfZeroBytesAreBlank) {
 
 TEST(Hostile, AGigabyteLineIsOneMessageInFlatMemory) {
   if (underWrapper()) GTEST_SKIP() << "too slow under a wrapper";
-  const ProcessResult small = runPila("3\n4\n+\ne\np\n5\n&\ne\np\nx\n");
+  ProcessOptions options;
+  options.measurePeak = true;
+  const ProcessResult small = runPila("3\n4\n+\ne\np\n5\n&\ne\np\nx\n", options);
   ASSERT_EQ(small.exitCode, 0);
 
-  ProcessOptions options;
   const std::string megabyte(1 << 20, '7');
   options.inputRepeats = 1024;
   options.inputTail = "\n1\np\nx\n";
@@ -74,6 +75,7 @@ TEST(Hostile, AGigabyteLineIsOneMessageInFlatMemory) {
   EXPECT_EQ(result.exitCode, 0);
 #ifndef PILA_SANITIZED
   // The sanitizers' shadow memory and quarantine make resident sizes incomparable.
+  ASSERT_GT(small.peakRssKiB, 0) << "no peak reported";
   EXPECT_LE(result.peakRssKiB, small.peakRssKiB + 1024)
       << "a ten-line session peaked at " << small.peakRssKiB << " KiB";
 #endif

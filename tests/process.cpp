@@ -19,16 +19,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// With `peakFd` >= 0, pila reports its peak resident set on that descriptor as it ends.
 [[noreturn]] void execPila(bool sigpipeIgnored = false, const char* fault = nullptr,
-                           const char* launcher = nullptr) {
+                           const char* launcher = nullptr, int peakFd = -1) {
   // The test process ignores SIGPIPE, and an ignored signal survives exec: pila must see the
   // default action, as a user's shell gives it, unless the test asks otherwise.
   signal(SIGPIPE, sigpipeIgnored ? SIG_IGN : SIG_DFL);
   setenv("MALLOC_PERTURB_", "165", 1);
+  std::string preload;
   if (fault != nullptr) {
-    setenv("LD_PRELOAD", PILA_FAULT_SHIM, 1);
+    preload = PILA_FAULT_SHIM;
     setenv("PILA_FAULT", fault, 1);
   }
+  if (peakFd >= 0) {
+    preload += preload.empty() ? PILA_PEAK_SHIM : ":" PILA_PEAK_SHIM;
+    setenv("PILA_PEAK_FD", std::to_string(peakFd).c_str(), 1);
+  }
+  if (!preload.empty()) setenv("LD_PRELOAD", preload.c_str(), 1);
   std::vector<std::string> words;
   if (const char* wrapper = std::getenv("PILA_TEST_WRAPPER")) {
     std::istringstream split(wrapper);
@@ -88,9 +95,16 @@ ProcessResult runPila(std::string_view input, const ProcessOptions& options) {
   if (options.stdinFd < 0) makePipe(inPipe);
   if (options.stdoutFd < 0) makePipe(outPipe);
   makePipe(errPipe);
+  int peakPipe[2] = {-1, -1};
+  if (options.measurePeak) makePipe(peakPipe);
 
   const pid_t pid = fork();
   if (pid == 0) {
+    int peakFd = -1;
+    if (options.measurePeak) {
+      peakFd = dup(peakPipe[1]);  // without O_CLOEXEC, so that it survives exec
+      if (peakFd < 0) _exit(127);
+    }
     dup2(options.stdinFd >= 0 ? options.stdinFd : inPipe[0], STDIN_FILENO);
     if (options.stdoutClosed) {
       close(STDOUT_FILENO);
@@ -102,11 +116,12 @@ ProcessResult runPila(std::string_view input, const ProcessOptions& options) {
       const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
       setrlimit(RLIMIT_AS, &limit);
     }
-    execPila(options.sigpipeIgnored, options.fault);
+    execPila(options.sigpipeIgnored, options.fault, nullptr, peakFd);
   }
   closeFd(inPipe[0]);
   closeFd(outPipe[1]);
   closeFd(errPipe[1]);
+  closeFd(peakPipe[1]);
 
   ProcessResult result;
   const Clock::time_point deadline = Clock::now() + options.timeout;
@@ -160,6 +175,12 @@ ProcessResult runPila(std::string_view input, const ProcessOptions& options) {
   closeFd(fromChild);
   closeFd(errFromChild);
   reap(pid, deadline, result);
+  if (options.measurePeak) {
+    char digits[32] = {};
+    const ssize_t n = read(peakPipe[0], digits, sizeof digits - 1);
+    result.peakRssKiB = n > 0 ? std::atol(digits) : 0;
+    closeFd(peakPipe[0]);
+  }
   return result;
 }
 

@@ -16,7 +16,7 @@ struct ProcessResult {
   int exitCode = -1;  // the exit status, or -1 if it was killed by a signal
   int signal = 0;     // the signal that killed it, or 0
   bool timedOut = false;
-  long peakRssKiB = 0;         // the child's maximum resident set
+  long peakRssKiB = 0;         // the child's maximum resident set; with measurePeak, its very own
   std::size_t inputTaken = 0;  // bytes of input the child accepted before it ended
 };
 
@@ -29,7 +29,10 @@ struct ProcessOptions {
   std::size_t inputRepeats = 1;       // the input is written this many times, or until refused
   std::string_view inputTail;         // then this, once
   bool sigpipeIgnored = false;        // start the child with SIGPIPE ignored, as some shells do
-  std::chrono::seconds timeout{60};   // then the child is killed and timedOut is set
+  // Have the child report its own peak resident set at its normal end. Without it, peakRssKiB is
+  // at least the test process's resident set when it forked the child.
+  bool measurePeak = false;
+  std::chrono::seconds timeout{60};  // then the child is killed and timedOut is set
 };
 
 // Runs pila with `input` on its standard input and waits for it to end. If the environment

@@ -224,8 +224,10 @@ TEST(Memory, AnEntryTakesAtMostSeventeenBytes) {
   GTEST_SKIP() << "the sanitizers' shadow memory makes resident sizes incomparable";
 #else
   if (underWrapper()) GTEST_SKIP() << "too slow under a wrapper";
-  const ProcessResult small = runPila("1\n2\n+\ne\np\nx\n");
   ProcessOptions options;
+  options.measurePeak = true;
+  const ProcessResult small = runPila("1\n2\n+\ne\np\nx\n", options);
+  ASSERT_GT(small.peakRssKiB, 0) << "no peak reported";
   options.inputRepeats = 64;
   std::string pushes;
   for (int i = 0; i < 65536; ++i) pushes += "1\n";
