@@ -90,14 +90,13 @@ double median(std::vector<double> v) {
   return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// "12.3x faster" or "1.9x slower": how `time` compares with `reference`.
+// "12.3x faster" or "1.92x slower": how `time` compares with `reference`. Two decimals below
+// 10x, where short runs differ by a few percent.
 std::string ratio(double time, double reference) {
   char text[64];
-  if (reference >= time) {
-    std::snprintf(text, sizeof text, "%.1fx faster", reference / time);
-  } else {
-    std::snprintf(text, sizeof text, "%.1fx slower", time / reference);
-  }
+  const double r = reference >= time ? reference / time : time / reference;
+  std::snprintf(text, sizeof text, r < 10 ? "%.2fx %s" : "%.1fx %s", r,
+                reference >= time ? "faster" : "slower");
   return text;
 }
 
@@ -138,7 +137,9 @@ int timeCommands(int argc, char** argv) {
   for (const Command& c : commands) {
     const double t = median(c.seconds);
     const double fastest = *std::min_element(c.seconds.begin(), c.seconds.end());
-    std::printf("| %s | %.1f | %.1f |", c.label.c_str(), t * 1000, fastest * 1000);
+    // Two decimals for runs of a few milliseconds, one for the rest.
+    const char* format = t < 0.01 ? "| %s | %.2f | %.2f |" : "| %s | %.1f | %.1f |";
+    std::printf(format, c.label.c_str(), t * 1000, fastest * 1000);
     for (const std::string& r : references) {
       const auto ref = std::find_if(commands.begin(), commands.end(),
                                     [&](const Command& o) { return o.label == r; });
