@@ -1,5 +1,6 @@
 #include "io.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,21 @@
 namespace pila {
 
 namespace {
+
+// True for the errno of a read or write that would have blocked: a parent may hand pila a
+// descriptor in non-blocking mode. The mode belongs to the open file, which pila shares, so pila
+// waits rather than change it.
+bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+// Waits until `fd` is ready for `events`. Returns 0, or the errno of a failed poll. Readiness
+// includes a hang-up or an error, which the retried read or write then reports.
+int waitUntilReady(int fd, short events) {
+  pollfd ready{fd, events, 0};
+  while (poll(&ready, 1, -1) < 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
 
 // Takes up to r.blockSize bytes of the string source into the buffer, as read(2) would.
 ssize_t takeFromSource(Reader& r) {
@@ -42,6 +58,11 @@ bool refill(Reader& r) {
       return false;
     }
     if (errno == EINTR) continue;
+    if (r.fd >= 0 && wouldBlock(errno)) {
+      const int error = waitUntilReady(r.fd, POLLIN);
+      if (error == 0) continue;
+      errno = error;
+    }
     r.error = errno;
     return false;
   }
@@ -144,6 +165,11 @@ bool flush(Writer& w) {
   while (left > 0) {
     const ssize_t n = ::write(w.fd, next, left);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && wouldBlock(errno)) {
+      const int error = waitUntilReady(w.fd, POLLOUT);
+      if (error == 0) continue;
+      errno = error;
+    }
     if (n <= 0) {
       // A write that takes nothing would be retried for ever; GNU's tools call it a full device.
       w.error = n < 0 ? errno : ENOSPC;

@@ -3,6 +3,9 @@
 //   read-eio    standard input delivers its bytes, then fails with EIO instead of ending
 //   write-zero  every write to standard output takes no bytes and reports no error
 //   close-eio   closing standard output fails with EIO, as some file systems' close does
+//   eagain      every other read of standard input and write to standard output fails with
+//               EAGAIN, as on a descriptor left non-blocking, and the others take at most 7
+//               bytes, so that lines and listings are split across calls
 // The C library's fortified headers define inline wrappers of read; this file defines read
 // itself, in their place.
 #undef _FORTIFY_SOURCE
@@ -25,10 +28,24 @@ F next(const char* symbol) {
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, symbol));
 }
 
+// With the eagain fault, true when this call on a standard stream is to fail with EAGAIN (every
+// other one), and otherwise cuts `size` short.
+bool wouldBlockNow(int& calls, std::size_t& size) {
+  if (!faultIs("eagain")) return false;
+  if (calls++ % 2 == 0) {
+    errno = EAGAIN;
+    return true;
+  }
+  if (size > 7) size = 7;
+  return false;
+}
+
 }  // namespace
 
 extern "C" ssize_t read(int fd, void* buffer, size_t size) {
   static const auto realRead = next<ssize_t (*)(int, void*, size_t)>("read");
+  static int calls = 0;
+  if (fd == STDIN_FILENO && wouldBlockNow(calls, size)) return -1;
   const ssize_t n = realRead(fd, buffer, size);
   if (n == 0 && fd == STDIN_FILENO && faultIs("read-eio")) {
     errno = EIO;
@@ -44,7 +61,9 @@ extern "C" ssize_t __read_chk(int fd, void* buffer, size_t size, size_t) {
 
 extern "C" ssize_t write(int fd, const void* buffer, size_t size) {
   static const auto realWrite = next<ssize_t (*)(int, const void*, size_t)>("write");
+  static int calls = 0;
   if (fd == STDOUT_FILENO && faultIs("write-zero")) return 0;
+  if (fd == STDOUT_FILENO && wouldBlockNow(calls, size)) return -1;
   return realWrite(fd, buffer, size);
 }
 

@@ -19,21 +19,31 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// With `peakFd` >= 0, pila reports its peak resident set on that descriptor as it ends.
-[[noreturn]] void execPila(bool sigpipeIgnored = false, const char* fault = nullptr,
-                           const char* launcher = nullptr, int peakFd = -1) {
+// Execs pila as `options` ask (only the fault, SIGPIPE and the heap budget count here). With a
+// `launcher`, the launcher runs pila; with `peakFd` >= 0, pila reports its peak resident set on
+// that descriptor as it ends.
+[[noreturn]] void execPila(const ProcessOptions& options = {}, const char* launcher = nullptr,
+                           int peakFd = -1) {
   // The test process ignores SIGPIPE, and an ignored signal survives exec: pila must see the
   // default action, as a user's shell gives it, unless the test asks otherwise.
-  signal(SIGPIPE, sigpipeIgnored ? SIG_IGN : SIG_DFL);
+  signal(SIGPIPE, options.sigpipeIgnored ? SIG_IGN : SIG_DFL);
   setenv("MALLOC_PERTURB_", "165", 1);
   std::string preload;
-  if (fault != nullptr) {
-    preload = PILA_FAULT_SHIM;
-    setenv("PILA_FAULT", fault, 1);
+  const auto preloadShim = [&preload](const char* shim) {
+    if (!preload.empty()) preload += ':';
+    preload += shim;
+  };
+  if (options.fault != nullptr) {
+    preloadShim(PILA_FAULT_SHIM);
+    setenv("PILA_FAULT", options.fault, 1);
   }
   if (peakFd >= 0) {
-    preload += preload.empty() ? PILA_PEAK_SHIM : ":" PILA_PEAK_SHIM;
+    preloadShim(PILA_PEAK_SHIM);
     setenv("PILA_PEAK_FD", std::to_string(peakFd).c_str(), 1);
+  }
+  if (options.heapBudget != 0) {
+    preloadShim(PILA_HEAP_SHIM);
+    setenv("PILA_HEAP_BUDGET", std::to_string(options.heapBudget).c_str(), 1);
   }
   if (!preload.empty()) setenv("LD_PRELOAD", preload.c_str(), 1);
   std::vector<std::string> words;
@@ -116,7 +126,7 @@ ProcessResult runPila(std::string_view input, const ProcessOptions& options) {
       const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
       setrlimit(RLIMIT_AS, &limit);
     }
-    execPila(options.sigpipeIgnored, options.fault, nullptr, peakFd);
+    execPila(options, nullptr, peakFd);
   }
   closeFd(inPipe[0]);
   closeFd(outPipe[1]);
@@ -211,7 +221,7 @@ Child spawnPila() {
   return child;
 }
 
-Child spawnPilaOnTerminal(int stdinFd, const char* launcher) {
+Child spawnPilaOnTerminal(int stdinFd, const char* launcher, bool nonBlocking) {
   ignoreSigpipe();
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) std::abort();
@@ -225,10 +235,11 @@ Child spawnPilaOnTerminal(int stdinFd, const char* launcher) {
     setsid();  // the terminal becomes this session's controlling terminal when opened
     const int slave = open(slaveName, O_RDWR);
     if (slave < 0) _exit(126);
+    if (nonBlocking && fcntl(slave, F_SETFL, O_NONBLOCK) != 0) _exit(126);
     dup2(stdinFd >= 0 ? stdinFd : slave, STDIN_FILENO);
     dup2(slave, STDOUT_FILENO);
     dup2(slave, STDERR_FILENO);
-    execPila(false, nullptr, launcher);
+    execPila({}, launcher);
   }
   child.in = master;
   child.out = master;

@@ -32,6 +32,9 @@ struct ProcessOptions {
   // Have the child report its own peak resident set at its normal end. Without it, peakRssKiB is
   // at least the test process's resident set when it forked the child.
   bool measurePeak = false;
+  // With a budget, the child's heap holds at most this many bytes; once a request has failed,
+  // every one fails until memory is freed (heap_shim.cpp).
+  std::size_t heapBudget = 0;
   std::chrono::seconds timeout{60};  // then the child is killed and timedOut is set
 };
 
@@ -58,8 +61,10 @@ Child spawnPila();
 
 // Starts pila on a new pseudo-terminal: standard input, output and error are its slave side, and
 // child.in == child.out is the master. With `stdinFd` >= 0, that is standard input instead. With
-// a `launcher`, the program started is the launcher, with pila as its argument.
-Child spawnPilaOnTerminal(int stdinFd = -1, const char* launcher = nullptr);
+// a `launcher`, the program started is the launcher, with pila as its argument. With
+// `nonBlocking`, the terminal is in non-blocking mode, as a program that died may leave it.
+Child spawnPilaOnTerminal(int stdinFd = -1, const char* launcher = nullptr,
+                          bool nonBlocking = false);
 
 // Reads from `fd` into `text` until `text` ends with `suffix`. Returns false on end of file or if
 // nothing arrives for `timeout`.

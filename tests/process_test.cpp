@@ -171,6 +171,27 @@ TEST(Memory, RunningOutOfMemoryIsAnAssertionNotACrash) {
 #endif
 }
 
+TEST(Memory, TheDiagnosticSurvivesAHeapThatStaysExhausted) {
+#ifdef PILA_SANITIZED
+  GTEST_SKIP() << "the sanitizers bring their own allocator";
+#else
+  // Once the heap has refused a block, it refuses everything until memory is freed, the
+  // assertion's own message included: pila must give its entries back first, at any budget.
+  std::string pushes;
+  for (int i = 0; i < 4096; ++i) pushes += "1\n";
+  for (const std::size_t budget : {300u << 10, 1u << 20, 3u << 20, 5u << 20}) {
+    ProcessOptions options;
+    options.heapBudget = budget;
+    options.inputRepeats = 1 << 12;  // 16M pushes: far more than the budget holds
+    const ProcessResult result = runPila(pushes, options);
+    EXPECT_FALSE(result.timedOut) << budget;
+    EXPECT_EQ(result.signal, SIGABRT) << budget;
+    EXPECT_NE(result.err.find("Assertion `temp != nullptr' failed"), std::string::npos)
+        << "budget " << budget << ": " << result.err;
+  }
+#endif
+}
+
 TEST(Memory, EveryAddressSpaceLimitEndsInSuccessOrTheAssertion) {
 #ifdef PILA_SANITIZED
   GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit allows";

@@ -1,6 +1,7 @@
 #include "stack.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <random>
@@ -89,6 +90,37 @@ TEST(Stack, MatchesAVectorAcrossManyNodes) {
   EXPECT_EQ(top(S), 99999);
   destroyStack(S);  // the sanitizer build checks that everything comes back
 }
+
+#ifndef PILA_SANITIZED
+// Returns the bytes the heap holds: chunks in use and blocks mapped on their own.
+std::size_t heapHeld() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+TEST(Stack, BlocksDoubleFromFourKiBUpToOneMiB) {
+  Stack S = createStack();
+  std::vector<std::size_t> growth;  // what the heap grew by, each time it grew
+  growth.reserve(64);
+  std::size_t held = heapHeld();
+  // Blocks of 4 KiB to 1 MiB hold just under 2 MiB of nodes; 4 MiB of them need three more.
+  for (std::int32_t i = 0; i < (4 << 20) / 16; ++i) {
+    push(S, i);
+    if (const std::size_t now = heapHeld(); now != held) {
+      growth.push_back(now - held);
+      held = now;
+    }
+  }
+  destroyStack(S);
+  ASSERT_EQ(growth.size(), 12u);
+  for (std::size_t k = 0; k < growth.size(); ++k) {
+    // The block's size, give or take the allocator's bookkeeping and a page of rounding.
+    const std::size_t expected = std::size_t{4096} << std::min<std::size_t>(k, 8);
+    EXPECT_GE(growth[k] + 64, expected) << "block " << k;
+    EXPECT_LE(growth[k], expected + 4096) << "block " << k;
+  }
+}
+#endif
 
 TEST(StackDeathTest, PopAndTopOfAnEmptyStackAssert) {
   Stack S = makeStack({});
