@@ -1,4 +1,5 @@
-# Writes the Debian changelog of a native package from CHANGELOG.md.
+# Writes the Debian changelog of a native package from CHANGELOG.md, or with -DFORMAT=rpm the
+# entries of an RPM spec file's %changelog.
 #   cmake -DINPUT=CHANGELOG.md -DOUTPUT=changelog -DPACKAGE=pila -DMAINTAINER="..." -P changelog.cmake
 #
 # CHANGELOG.md has one section a release, "## <version> (<yyyy-mm-dd>)" or, for a second
@@ -22,19 +23,27 @@ function(weekday year month day result)
   set(${result} ${w} PARENT_SCOPE)
 endfunction()
 
-# Appends one entry to `out`, its words wrapped to Debian's 80 columns.
+if(FORMAT STREQUAL "rpm")
+  set(bullet "- ")
+  set(continuation "  ")
+else()
+  set(bullet "  * ")
+  set(continuation "    ")
+endif()
+
+# Appends one entry to `out`, its words wrapped to 80 columns.
 macro(flush_entry)
   if(NOT entry STREQUAL "")
     string(REPLACE ";" "<semicolon>" words "${entry}")
     string(REPLACE " " ";" words "${words}")
-    set(prefix "  * ")
+    set(prefix "${bullet}")
     set(current "")
     foreach(word IN LISTS words)
       string(REPLACE "<semicolon>" ";" probe "${prefix}${current} ${word}")
       string(LENGTH "${probe}" width)
       if(NOT current STREQUAL "" AND width GREATER 79)
         string(APPEND out "${prefix}${current}\n")
-        set(prefix "    ")
+        set(prefix "${continuation}")
         set(current "${word}")
       elseif(current STREQUAL "")
         set(current "${word}")
@@ -65,8 +74,16 @@ foreach(line IN LISTS lines)
     list(GET days ${w} dayName)
     math(EXPR m "${month} - 1")
     list(GET months ${m} monthName)
-    string(APPEND out "${trailer}${PACKAGE} (${version}) unstable; urgency=medium\n\n")
-    set(trailer "\n -- ${MAINTAINER}  ${dayName}, ${dayText} ${monthName} ${year} ${time}:00 +0000\n\n")
+    if(FORMAT STREQUAL "rpm")
+      # The release is always the first: a version is packaged once.
+      if(NOT out STREQUAL "")
+        string(APPEND out "\n")
+      endif()
+      string(APPEND out "* ${dayName} ${monthName} ${dayText} ${year} ${MAINTAINER} - ${version}-1\n")
+    else()
+      string(APPEND out "${trailer}${PACKAGE} (${version}) unstable; urgency=medium\n\n")
+      set(trailer "\n -- ${MAINTAINER}  ${dayName}, ${dayText} ${monthName} ${year} ${time}:00 +0000\n\n")
+    endif()
   elseif(line MATCHES "^- (.*)")
     flush_entry()
     set(entry "${CMAKE_MATCH_1}")

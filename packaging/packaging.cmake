@@ -51,23 +51,76 @@ add_custom_command(TARGET pila POST_BUILD
   COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:pila>
   VERBATIM)
 
-install(TARGETS pila RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${generated}/pila.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${generated}/changelog.gz ${generated}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The program and its manual page go into every package. The Debian documents (the copyright file
+# and the Debian changelog) go into the .deb and a plain install; Fedora's (the licence under
+# /usr/share/licenses, the changelog as it is written) only into the RPM, which asks for them by
+# name (packaging/cpack-options.cmake).
+install(TARGETS pila RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+install(FILES ${generated}/pila.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+install(FILES ${generated}/changelog.gz ${generated}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT debian)
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/licenses/pila COMPONENT rpm
+        EXCLUDE_FROM_ALL)
+install(FILES CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT rpm EXCLUDE_FROM_ALL)
+
+# The RPM's own changelog, in the spec file's format, from CHANGELOG.md.
+add_custom_command(OUTPUT ${generated}/rpm-changelog
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md
+          -DOUTPUT=${generated}/rpm-changelog -DPACKAGE=pila -DMAINTAINER=${PILA_MAINTAINER}
+          -DFORMAT=rpm -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog.cmake
+  DEPENDS CHANGELOG.md packaging/changelog.cmake
+  COMMENT "Writing the RPM changelog"
+  VERBATIM)
+add_custom_target(pila_rpm_changelog ALL DEPENDS ${generated}/rpm-changelog)
 
 set(CPACK_PACKAGE_NAME pila)
 set(CPACK_PACKAGE_VENDOR "The pila developers")
 set(CPACK_PACKAGE_CONTACT ${PILA_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interactive integer stack calculator")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "pila reads one line at a time after its prompt. A number is pushed onto
+set(PILA_DESCRIPTION "pila reads one line at a time after its prompt. A number is pushed onto
 the stack; the operators + & | ^ s d are pushed as operator entries that wait
 there until e evaluates the one on top; p lists the stack and x ends the run.
 Every user error is one line and leaves the stack unchanged.")
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/check-tools.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/packaging/cpack-options.cmake)
+# One package holding the components that packaging/cpack-options.cmake picks for the generator.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_RPM_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${PILA_DESCRIPTION}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+
+# The RPM, as Fedora's guidelines and rpmlint ask: NAME-VERSION-RELEASE.ARCH.rpm, a capitalised
+# summary, the licence by its SPDX name, a packager, a changelog, and only its own folders.
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_PACKAGE_RELEASE 1)
+set(CPACK_RPM_PACKAGE_SUMMARY "Interactive integer stack calculator")
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${PILA_DESCRIPTION}")
+set(CPACK_RPM_PACKAGE_LICENSE MIT)
+set(CPACK_RPM_PACKAGE_GROUP "Applications/Engineering")
+set(CPACK_RPM_CHANGELOG_FILE ${generated}/rpm-changelog)
+set(CPACK_RPM_PACKAGE_AUTOREQPROV ON)
+set(CPACK_PACKAGE_RELOCATABLE OFF)
+# No links under /usr/lib/.build-id, which other packages share. Reproducible: with
+# SOURCE_DATE_EPOCH set, the build time and every file's time are that time, and the build host
+# is no particular machine.
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${PILA_MAINTAINER}
+%define _build_id_links none
+%define _buildhost reproducible
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_RPM_USER_FILELIST
+  "%license /usr/${CMAKE_INSTALL_DATAROOTDIR}/licenses/pila/LICENSE"
+  "%doc /usr/${CMAKE_INSTALL_DOCDIR}/CHANGELOG.md")
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+  /usr/${CMAKE_INSTALL_MANDIR} /usr/${CMAKE_INSTALL_MANDIR}/man1
+  /usr/${CMAKE_INSTALL_DATAROOTDIR}/licenses)
+
 set(CPACK_GENERATOR DEB)
 include(CPack)

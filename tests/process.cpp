@@ -52,7 +52,9 @@ using Clock = std::chrono::steady_clock;
     for (std::string word; split >> word;) words.push_back(word);
   }
   if (launcher != nullptr) words.emplace_back(launcher);
-  words.emplace_back(PILA_BINARY);
+  // Another build of pila (with another C++ library, say) may stand in for this build's.
+  const char* binary = std::getenv("PILA_TEST_BINARY");
+  words.emplace_back(binary != nullptr ? binary : PILA_BINARY);
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);

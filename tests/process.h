@@ -40,7 +40,8 @@ struct ProcessOptions {
 
 // Runs pila with `input` on its standard input and waits for it to end. If the environment
 // variable PILA_TEST_WRAPPER is set (to "valgrind --error-exitcode=99 ...", say), its words are
-// the start of the command line, before the binary. Every child runs with MALLOC_PERTURB_ set,
+// the start of the command line, before the binary; if PILA_TEST_BINARY is set, it names the
+// binary to run instead of this build's. Every child runs with MALLOC_PERTURB_ set,
 // so that memory pila reads before it writes it holds garbage, not the zeros of a fresh page.
 ProcessResult runPila(std::string_view input, const ProcessOptions& options = {});
 
