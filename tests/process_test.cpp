@@ -359,14 +359,39 @@ TEST(Terminal, AReadErrorIsReportedOnALineOfItsOwn) {
   EXPECT_EQ(result.exitCode, 1);
 }
 
+// A folder of the test's own, `pila-rlwrap-<pid>-XXXXXX` in TMPDIR (or /tmp), removed when the
+// test ends however it ends: at the end of its scope, or, if the test process was killed, by the
+// next run, which removes every such folder whose process is gone.
+struct RlwrapHome {
+  std::filesystem::path path;
+  RlwrapHome() {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::filesystem::path base = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(base, ignored)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("pila-rlwrap-", 0) != 0) continue;
+      const std::string pid = name.substr(12, name.find('-', 12) - 12);
+      if (!std::filesystem::exists("/proc/" + pid)) std::filesystem::remove_all(entry, ignored);
+    }
+    std::string name = (base / ("pila-rlwrap-" + std::to_string(getpid()) + "-XXXXXX")).string();
+    if (mkdtemp(name.data()) != nullptr) path = name;
+  }
+  ~RlwrapHome() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+};
+
 TEST(Terminal, UnderRlwrapTheUpArrowRecallsALine) {
   if (std::system("command -v rlwrap >/dev/null 2>&1") != 0) GTEST_SKIP() << "no rlwrap here";
   if (underWrapper()) GTEST_SKIP() << "rlwrap runs pila itself";
   // rlwrap keeps its history in RLWRAP_HOME: a folder of the test's own.
-  char home[] = "/tmp/pila-rlwrap-XXXXXX";
-  ASSERT_NE(mkdtemp(home), nullptr);
-  setenv("RLWRAP_HOME", home, 1);
+  const RlwrapHome home;
+  ASSERT_FALSE(home.path.empty());
+  setenv("RLWRAP_HOME", home.path.c_str(), 1);
   Child child = spawnPilaOnTerminal(-1, "rlwrap");
+  unsetenv("RLWRAP_HOME");
   std::string screen;
   ASSERT_TRUE(readUntil(child.out, screen, "> ", milliseconds(5000))) << screen;
   ASSERT_TRUE(writeAll(child.in, "41\r"));
@@ -383,9 +408,9 @@ TEST(Terminal, UnderRlwrapTheUpArrowRecallsALine) {
   }
   ASSERT_TRUE(writeAll(child.in, "x\r"));
   const ProcessResult result = waitFor(child, seconds(10));
-  unsetenv("RLWRAP_HOME");
-  std::filesystem::remove_all(home);
   EXPECT_EQ(result.exitCode, 0);
+  // The history rlwrap keeps, as the README says: in RLWRAP_HOME, as pila_history.
+  EXPECT_TRUE(std::filesystem::exists(home.path / "pila_history"));
 }
 
 }  // namespace
