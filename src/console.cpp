@@ -9,8 +9,8 @@ namespace pila {
 namespace {
 
 constexpr std::string_view kPrompt = "> ";
-constexpr std::string_view kInvalidInput = "> Error: Invalid input!";
-constexpr std::string_view kOutOfRange = "> Error: Number out of range!";
+constexpr std::string_view kInvalidInputMessage = "> Error: Invalid input!";
+constexpr std::string_view kOutOfRangeMessage = "> Error: Number out of range!";
 
 // Acts on one line. Returns true when the line ends the run: whatever its class, that is when its
 // first non-space character is x.
@@ -19,17 +19,17 @@ bool handleLine(Stack S, const Line& line, Writer& out) {
   if (line.overLong) {
     // Too long to be anything but invalid. Its first non-space character may lie past the part
     // that was kept.
-    putLine(out, kInvalidInput);
-    firstIdx = getFirstNonSpaceIdx(line.text);
+    putLine(out, kInvalidInputMessage);
+    firstIdx = getFirstNonSpaceIdx(line.text, line.length);
     return (firstIdx >= 0 ? line.text[firstIdx] : line.overflowLead) == 'x';
   }
-  int digitCount = 0;
-  switch (checkInput(line.text, &firstIdx, &digitCount)) {
+  std::int32_t number = 0;
+  switch (checkInput(line.text, line.length, &firstIdx, &number)) {
     case LineClass::NUMBER_LINE:
-      if (const auto value = toNumber(line.text + firstIdx, digitCount)) {
-        push(S, *value);
+      if (number != kOutOfRange) {
+        push(S, number);
       } else {
-        putLine(out, kOutOfRange);
+        putLine(out, kOutOfRangeMessage);
       }
       break;
     case LineClass::COMMAND_LINE: {
@@ -42,7 +42,7 @@ bool handleLine(Stack S, const Line& line, Writer& out) {
       break;
     }
     case LineClass::INVALID_LINE:
-      putLine(out, kInvalidInput);
+      putLine(out, kInvalidInputMessage);
       break;
     case LineClass::BLANK_LINE:
       break;

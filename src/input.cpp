@@ -1,5 +1,7 @@
 #include "input.h"
 
+#include <algorithm>
+
 #include "interpreter.h"
 
 namespace pila {
@@ -10,49 +12,44 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-int getFirstNonSpaceIdx(const char* line) {
-  int i = 0;
-  while (line[i] == ' ') ++i;
-  return line[i] != '\0' ? i : -1;
+int getFirstNonSpaceIdx(const char* line, std::size_t length) {
+  std::size_t i = 0;
+  while (i != length && line[i] == ' ') ++i;
+  return i != length && line[i] != '\0' ? static_cast<int>(i) : -1;
 }
 
-char nextNonSpaceChar(const char* line, int pos) {
-  int i = pos + 1;
-  while (line[i] == ' ') ++i;
-  return line[i];
+char nextNonSpaceChar(const char* line, std::size_t length, int pos) {
+  auto i = static_cast<std::size_t>(pos) + 1;
+  while (i != length && line[i] == ' ') ++i;
+  return i != length ? line[i] : '\0';
 }
 
-LineClass checkInput(const char* line, int* firstIdx, int* digitCount) {
-  const int first = getFirstNonSpaceIdx(line);
+LineClass checkInput(const char* line, std::size_t length, int* firstIdx, std::int32_t* number) {
+  const int first = getFirstNonSpaceIdx(line, length);
   *firstIdx = first;
   if (first < 0) return LineClass::BLANK_LINE;
   const char c = line[first];
   // A line that starts with anything but a digit can only be a command: one character, alone.
   if (!isDigit(c)) {
-    const bool alone = nextNonSpaceChar(line, first) == '\0';
+    const bool alone = nextNonSpaceChar(line, length, first) == '\0';
     return alone && (isInStackCommand(c) || isCommand(c)) ? LineClass::COMMAND_LINE
                                                           : LineClass::INVALID_LINE;
   }
-  // Digits, then nothing but spaces: each character is looked at once.
-  int end = first + 1;
-  while (isDigit(line[end])) ++end;
-  if (nextNonSpaceChar(line, end - 1) != '\0') return LineClass::INVALID_LINE;
-  if (digitCount != nullptr) *digitCount = end - first;
-  return LineClass::NUMBER_LINE;
-}
-
-std::optional<std::int32_t> toNumber(const char* digits, int count) {
-  // Leading zeros count for nothing; past them, 2147483647 has ten digits, so any longer number
-  // is out of range, and a shorter one fits in 64 bits whatever its digits.
-  while (count > 1 && *digits == '0') {
-    ++digits;
-    --count;
-  }
-  if (count > 10) return std::nullopt;
+  // Digits, converted as they are read, then nothing but spaces. The value stops growing once it
+  // is out of range, so that any number of digits fits in 64 bits.
+  constexpr std::uint64_t kTooLarge = std::uint64_t{2147483647} + 1;
   std::uint64_t value = 0;
-  for (int i = 0; i < count; ++i) value = value * 10 + static_cast<std::uint64_t>(digits[i] - '0');
-  if (value > 2147483647) return std::nullopt;
-  return static_cast<std::int32_t>(value);
+  auto end = static_cast<std::size_t>(first);
+  for (; end != length; ++end) {
+    const unsigned digit = static_cast<unsigned char>(line[end]) - unsigned{'0'};
+    if (digit > 9) break;
+    value = std::min(value * 10 + digit, kTooLarge);
+  }
+  if (end != length && nextNonSpaceChar(line, length, static_cast<int>(end) - 1) != '\0') {
+    return LineClass::INVALID_LINE;
+  }
+  *number = value == kTooLarge ? kOutOfRange : static_cast<std::int32_t>(value);
+  return LineClass::NUMBER_LINE;
 }
 
 }  // namespace pila

@@ -1,11 +1,10 @@
 // Input: classifying a line as a number, a command, a blank line or an invalid one, and
-// converting a number line. These are functions of the line's characters alone; they never touch
-// the stack or the streams.
+// converting a number line. These are functions of the line's bytes alone; they never touch the
+// stack or the streams. A line is a pointer and a length: it need not be zero-terminated.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 namespace pila {
 
@@ -17,20 +16,21 @@ enum class LineClass : int {
   BLANK_LINE = 3,    // empty, or spaces only
 };
 
-// Classifies the zero-terminated `line`. Before deciding anything it stores the line's
-// getFirstNonSpaceIdx through `firstIdx`. For a NUMBER_LINE it also stores, through `digitCount`
-// if that is not null, how many digits start at firstIdx, for toNumber.
-LineClass checkInput(const char* line, int* firstIdx, int* digitCount = nullptr);
+// What checkInput gives as the number of a number line whose value exceeds 2147483647.
+inline constexpr std::int32_t kOutOfRange = -1;
 
-// Returns the index of the first character of `line` that is not a space, or -1 if it has none.
-int getFirstNonSpaceIdx(const char* line);
+// Classifies the line of `length` bytes at `line`; it ends early at its first zero byte, if it
+// has one. Before deciding anything it stores the line's getFirstNonSpaceIdx through `firstIdx`.
+// For a NUMBER_LINE it also stores, through `number`, the number's value, or kOutOfRange if that
+// exceeds 2147483647: the digits are converted as they are classified, each looked at once.
+LineClass checkInput(const char* line, std::size_t length, int* firstIdx, std::int32_t* number);
 
-// Returns the first character after index `pos` that is not a space: the terminating zero byte
-// if only spaces follow. REQUIRES: pos is an index inside `line`.
-char nextNonSpaceChar(const char* line, int pos);
+// Returns the index of the first byte of the line of `length` bytes at `line` that is not a
+// space, or -1 if it has none before its end (or a zero byte).
+int getFirstNonSpaceIdx(const char* line, std::size_t length);
 
-// Returns the value of the `count` decimal digits at `digits`, or nothing if it exceeds
-// 2147483647. REQUIRES: count >= 1, and every one of them is a digit '0' to '9'.
-std::optional<std::int32_t> toNumber(const char* digits, int count);
+// Returns the first byte after index `pos` that is not a space, or the zero byte if only spaces
+// follow to the line's end. REQUIRES: 0 <= pos < length.
+char nextNonSpaceChar(const char* line, std::size_t length, int pos);
 
 }  // namespace pila

@@ -4,8 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace pila {
 
@@ -24,6 +29,39 @@ int waitUntilReady(int fd, short events) {
     if (errno != EINTR) return errno;
   }
   return 0;
+}
+
+// Returns the newlines among the kNewlineWindow bytes at `window`: bit i for window[i].
+std::uint64_t newlinesAt(const char* window) {
+  std::uint64_t found = 0;
+#ifdef __SSE2__
+  // SSE2 is part of every x86-64: four compares of 16 bytes.
+  const __m128i newline = _mm_set1_epi8('\n');
+  for (std::size_t i = 0; i < kNewlineWindow; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + i));
+    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)));
+    found |= std::uint64_t{hits} << i;
+  }
+#else
+  for (std::size_t i = 0; i < kNewlineWindow; ++i) {
+    found |= std::uint64_t{window[i] == '\n'} << i;
+  }
+#endif
+  return found;
+}
+
+// Starts the newline window at r.next: after a read, or a line taken the slow way.
+void startWindow(Reader& r) {
+  r.window = r.next;
+  r.newlines = newlinesAt(r.window);
+}
+
+// Returns the offset of the first newline among the `available` bytes at `from`, or `available`
+// if there is none.
+std::size_t findNewline(const char* from, std::size_t available) {
+  const void* newline = std::memchr(from, '\n', available);
+  return newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - from)
+                            : available;
 }
 
 // Takes up to r.blockSize bytes of the string source into the buffer, as read(2) would.
@@ -50,6 +88,9 @@ bool refill(Reader& r) {
     if (n > 0) {
       r.next = r.buffer;
       r.end = r.buffer + n;
+      // What a window reads past the end holds no newline, and no byte left from earlier reads.
+      std::memset(r.buffer + n, 0, kNewlineWindow);
+      startWindow(r);
       return true;
     }
     if (n == 0) {
@@ -68,64 +109,57 @@ bool refill(Reader& r) {
   }
 }
 
-// Drops the buffered bytes of an over-long line up to its newline, remembering the first one that
-// is not a space. Returns true when it consumed the newline.
-bool dropBytes(Reader& r, Line& line) {
+// Drops the buffered bytes of an over-long line up to its newline, remembering in `lead` the first
+// one that is not a space, while `lead` is still a space. Returns true when it consumed the
+// newline.
+bool dropBytes(Reader& r, char& lead) {
   const auto available = static_cast<std::size_t>(r.end - r.next);
-  const char* newline = static_cast<const char*>(std::memchr(r.next, '\n', available));
-  const char* stop = newline != nullptr ? newline : r.end;
-  if (line.overflowLead == ' ') {
-    const char* lead = std::find_if(r.next, stop, [](char c) { return c != ' '; });
-    if (lead != stop) line.overflowLead = *lead;
+  const char* stop = r.next + findNewline(r.next, available);
+  if (lead == ' ') {
+    const char* found = std::find_if(r.next, stop, [](char c) { return c != ' '; });
+    if (found != stop) lead = *found;
   }
-  r.next = newline != nullptr ? newline + 1 : r.end;
-  return newline != nullptr;
+  r.next = stop != r.end ? stop + 1 : r.end;
+  return stop != r.end;
 }
 
-// Copies bytes from `from` to `to`, at most `limit` of them, up to the first newline. Returns how
-// many it copied: the newline, if it came, is at from[that]. Byte by byte: lines are short, and
-// this finds the newline in the same pass as the copy.
-std::size_t copyToNewline(const char* from, std::size_t limit, char* to) {
-  std::size_t n = 0;
-  for (; n != limit; ++n) {
-    const char c = from[n];
-    if (c == '\n') break;
-    to[n] = c;
-  }
-  return n;
-}
-
-// Moves the buffered bytes of the line into line.text, of which `length` are filled, up to its
-// newline. Returns true when it consumed the newline. A byte that finds line.text full sets
-// `overflowed`; from there on the line's bytes are dropped.
-bool keepBytes(Reader& r, Line& line, std::size_t& length, bool& overflowed) {
+// Moves the buffered bytes of the line into r.gathered, of which `length` are filled, up to its
+// newline. Returns true when it consumed the newline. A byte that finds r.gathered full sets
+// `overflowed`; from there on the line's bytes are dropped, and `lead` is their first non-space.
+bool keepBytes(Reader& r, std::size_t& length, bool& overflowed, char& lead) {
   const auto available = static_cast<std::size_t>(r.end - r.next);
-  const std::size_t n =
-      copyToNewline(r.next, std::min(available, kLineCapacity - length), line.text + length);
+  const std::size_t n = findNewline(r.next, std::min(available, kLineCapacity - length));
+  std::memcpy(r.gathered + length, r.next, n);
   length += n;
   r.next += n;
-  // Stopped at a newline, or with line.text full and the newline next.
+  // Stopped at a newline, or with r.gathered full and the newline next.
   if (r.next != r.end && *r.next == '\n') {
     ++r.next;
     return true;
   }
   if (r.next == r.end) return false;  // the line goes on in the next block
   overflowed = true;
-  return dropBytes(r, line);
+  return dropBytes(r, lead);
 }
 
-// Takes the next line in one pass when it lies whole in the buffer and fits line.text, as nearly
-// every line does, without the bookkeeping of a line that spans reads. Returns false, having
-// taken nothing, for any other line.
+// Takes the next line where it lies, when it lies whole in the buffer and is not over-long, as
+// nearly every line does, without the bookkeeping of a line that spans reads. Returns false,
+// having taken nothing, for any other line.
 bool takeWholeLine(Reader& r, Line& line) {
-  const auto available = static_cast<std::size_t>(r.end - r.next);
-  // A line of kLineCapacity bytes, and its newline.
-  const std::size_t limit = std::min(available, kLineCapacity + 1);
-  const std::size_t n = copyToNewline(r.next, limit, line.text);
-  if (n == limit) return false;
-  line.text[n] = '\0';
+  while (r.newlines == 0) {
+    // No newline left in this window: the next one starts where it ends, if anything is there.
+    if (r.end - r.window <= static_cast<std::ptrdiff_t>(kNewlineWindow)) return false;
+    r.window += kNewlineWindow;
+    r.newlines = newlinesAt(r.window);
+  }
+  const char* newline = r.window + std::countr_zero(r.newlines);
+  const auto length = static_cast<std::size_t>(newline - r.next);
+  if (length > kLineCapacity) return false;
+  r.newlines &= r.newlines - 1;
+  line.text = r.next;
+  line.length = length;
   line.overLong = false;
-  r.next += n + 1;
+  r.next = newline + 1;
   return true;
 }
 
@@ -136,8 +170,8 @@ void openWriter(Writer& w, int fd) {
   w.drain = nullptr;
   w.sink = nullptr;
   w.error = 0;
-  w.used = 0;
-  w.capacity = kWriteBufferSize;
+  w.cursor = w.buffer;
+  w.limit = w.buffer + kWriteBufferSize;
 }
 
 void openDrainWriter(Writer& w, Drain drain, void* sink, std::size_t capacity) {
@@ -145,23 +179,19 @@ void openDrainWriter(Writer& w, Drain drain, void* sink, std::size_t capacity) {
   w.drain = drain;
   w.sink = sink;
   w.error = 0;
-  w.used = 0;
-  w.capacity = std::clamp(capacity, kLongestNumberLine, kWriteBufferSize);
+  w.cursor = w.buffer;
+  w.limit = w.buffer + std::clamp(capacity, kLongestNumberLine, kWriteBufferSize);
 }
 
 bool flush(Writer& w) {
-  if (w.error != 0) {
-    w.used = 0;
-    return false;
-  }
+  const char* next = w.buffer;
+  auto left = static_cast<std::size_t>(w.cursor - w.buffer);
+  w.cursor = w.buffer;
+  if (w.error != 0) return false;
   if (w.fd < 0) {
-    w.drain(w.sink, w.buffer, w.used);
-    w.used = 0;
+    w.drain(w.sink, next, left);
     return true;
   }
-  const char* next = w.buffer;
-  std::size_t left = w.used;
-  w.used = 0;
   while (left > 0) {
     const ssize_t n = ::write(w.fd, next, left);
     if (n < 0 && errno == EINTR) continue;
@@ -182,15 +212,16 @@ bool flush(Writer& w) {
 }
 
 void putSlow(Writer& w, std::string_view bytes) {
-  while (bytes.size() > w.capacity - w.used) {
-    const std::size_t room = w.capacity - w.used;
-    std::memcpy(w.buffer + w.used, bytes.data(), room);
-    w.used += room;
+  for (;;) {
+    const auto room = static_cast<std::size_t>(w.limit - w.cursor);
+    if (bytes.size() <= room) break;
+    std::memcpy(w.cursor, bytes.data(), room);
+    w.cursor += room;
     bytes.remove_prefix(room);
     flush(w);
   }
-  std::memcpy(w.buffer + w.used, bytes.data(), bytes.size());
-  w.used += bytes.size();
+  std::memcpy(w.cursor, bytes.data(), bytes.size());
+  w.cursor += bytes.size();
 }
 
 void putLine(Writer& w, std::string_view text) {
@@ -200,11 +231,10 @@ void putLine(Writer& w, std::string_view text) {
 
 void putNumberLine(Writer& w, std::int32_t value) {
   // With room for the longest line this can make, the digits go straight into the buffer.
-  if (w.capacity - w.used < kLongestNumberLine) flush(w);
-  char* start = w.buffer + w.used;
-  char* end = std::to_chars(start, start + kLongestNumberLine, value).ptr;
+  if (static_cast<std::size_t>(w.limit - w.cursor) < kLongestNumberLine) flush(w);
+  char* end = std::to_chars(w.cursor, w.cursor + kLongestNumberLine, value).ptr;
   *end++ = '\n';
-  w.used += static_cast<std::size_t>(end - start);
+  w.cursor = end;
 }
 
 void openReader(Reader& r, int fd, Writer* tie) {
@@ -217,6 +247,8 @@ void openReader(Reader& r, int fd, Writer* tie) {
   r.error = 0;
   r.next = r.buffer;
   r.end = r.buffer;
+  r.window = r.buffer;
+  r.newlines = 0;
 }
 
 void openStringReader(Reader& r, std::string_view bytes, std::size_t blockSize, int error) {
@@ -227,22 +259,29 @@ void openStringReader(Reader& r, std::string_view bytes, std::size_t blockSize, 
 }
 
 bool readLine(Reader& r, Line& line) {
-  if (r.next == r.end && !refill(r)) return false;
   if (takeWholeLine(r, line)) return true;
+  if (r.next == r.end) {
+    if (!refill(r)) return false;
+    if (takeWholeLine(r, line)) return true;
+  }
   std::size_t length = 0;
   bool overflowed = false;
-  line.overflowLead = ' ';
+  char lead = ' ';
   // Each pass takes the buffered bytes up to the newline, or all of them; in the second case the
   // line goes on in the next block.
-  while (!(overflowed ? dropBytes(r, line) : keepBytes(r, line, length, overflowed))) {
+  while (!(overflowed ? dropBytes(r, lead) : keepBytes(r, length, overflowed, lead))) {
     if (refill(r)) continue;
     // Input that ends without a final newline still ends its last line; a line whose end was
     // never read because reading or writing failed is incomplete, and is dropped.
     if (!r.ended) return false;
     break;
   }
-  line.text[length] = '\0';
-  line.overLong = overflowed && std::memchr(line.text, '\0', kLineCapacity) == nullptr;
+  // The slow way took bytes the window had not been told of.
+  startWindow(r);
+  line.text = r.gathered;
+  line.length = length;
+  line.overLong = overflowed && std::memchr(r.gathered, '\0', kLineCapacity) == nullptr;
+  line.overflowLead = lead;
   return true;
 }
 

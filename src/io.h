@@ -15,6 +15,7 @@ namespace pila {
 inline constexpr std::size_t kLineCapacity = 103;
 
 inline constexpr std::size_t kReadBufferSize = 128 * 1024;
+inline constexpr std::size_t kNewlineWindow = 64;
 inline constexpr std::size_t kWriteBufferSize = 64 * 1024;
 
 // The room putNumberLine needs: "-2147483648\n". A writer's capacity is never less.
@@ -26,12 +27,12 @@ using Drain = void (*)(void* sink, const char* bytes, std::size_t count);
 // The destination of pila's output. Fill it in with openWriter, openDrainWriter or
 // openStringWriter; it refers to its own buffer, so it is used in place and never copied.
 struct Writer {
-  int fd;                // file descriptor that flush writes to, or -1 to hand the bytes to `drain`
-  Drain drain;           // with fd == -1, what takes the flushed bytes; it must not fail
-  void* sink;            // with fd == -1, what `drain` is given
-  int error;             // errno of the first failed write, 0 while none has failed
-  std::size_t used;      // bytes waiting in `buffer`
-  std::size_t capacity;  // bytes of `buffer` in use: flush when they are full
+  int fd;        // file descriptor that flush writes to, or -1 to hand the bytes to `drain`
+  Drain drain;   // with fd == -1, what takes the flushed bytes; it must not fail
+  void* sink;    // with fd == -1, what `drain` is given
+  int error;     // errno of the first failed write, 0 while none has failed
+  char* cursor;  // where the next byte goes: [buffer, cursor) are waiting
+  char* limit;   // the end of the part of `buffer` in use: flush when it is full
   char buffer[kWriteBufferSize];
 };
 
@@ -65,14 +66,14 @@ void putSlow(Writer& w, std::string_view bytes);
 // Buffers `bytes`, flushing as the buffer fills. Every prompt goes through here, so the common
 // case, room in the buffer, is inline.
 inline void put(Writer& w, std::string_view bytes) {
-  // `used` is read once: the bytes stored could otherwise alias it.
-  const std::size_t used = w.used;
-  if (bytes.size() > w.capacity - used) {
+  // `cursor` is read once: the bytes stored could otherwise alias it.
+  char* cursor = w.cursor;
+  if (bytes.size() > static_cast<std::size_t>(w.limit - cursor)) {
     putSlow(w, bytes);
     return;
   }
-  std::memcpy(w.buffer + used, bytes.data(), bytes.size());
-  w.used = used + bytes.size();
+  std::memcpy(cursor, bytes.data(), bytes.size());
+  w.cursor = cursor + bytes.size();
 }
 
 // Buffers `text` followed by a newline.
@@ -83,9 +84,11 @@ void putNumberLine(Writer& w, std::int32_t value);
 
 // One line of input, without its newline.
 struct Line {
-  // The line as read, zero-terminated. A line ends at its first zero byte: nothing after one is
-  // seen by classification or conversion.
-  char text[kLineCapacity + 1];
+  // The line's bytes: where they lie in the reader's buffer, or where the reader gathered a line
+  // that lies across two reads. Valid until the next readLine. A line ends at its first zero
+  // byte, if it has one: nothing after it is seen by classification or conversion.
+  const char* text;
+  std::size_t length;  // bytes of `text`, at most kLineCapacity
   // True when more than kLineCapacity bytes came before the newline and none of the first
   // kLineCapacity was a zero byte. `text` then holds those first bytes; the rest were dropped.
   bool overLong;
@@ -106,7 +109,13 @@ struct Reader {
   int error;                // errno of a failed read, 0 while none has failed
   const char* next;         // the unread bytes of `buffer` are [next, end)
   const char* end;
-  char buffer[kReadBufferSize];
+  // Newlines are found a window of kNewlineWindow bytes at a time: bit i of `newlines` is set
+  // when window[i] is a newline at or after `next` that no line has taken yet.
+  const char* window;
+  std::uint64_t newlines;
+  char gathered[kLineCapacity];  // a line that lies across two reads, or an over-long one's start
+  // A window may reach up to kNewlineWindow - 1 bytes past `end`: those bytes are zeros.
+  char buffer[kReadBufferSize + kNewlineWindow];
 };
 
 // Makes `r` read from the open file descriptor `fd`, tied to `tie` (or to nothing).

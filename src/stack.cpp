@@ -109,13 +109,18 @@ void destroyStack(Stack S) {
 
 void push(Stack S, std::int32_t value) {
   StackHeader* header = headerOf(S);
-  Node* temp = header->free != header->limit ? header->free++ : carveFromNewBlock(header);
-  if (temp == nullptr) [[unlikely]] {
-    // The C library formats the assertion's message on the heap, which is exhausted: give the
-    // entries back first, or the diagnostic is lost. The run ends here anyway.
-    clearStack(S);
+  Node* temp = header->free;
+  if (temp != header->limit) [[likely]] {
+    header->free = temp + 1;
+  } else {
+    temp = carveFromNewBlock(header);
+    if (temp == nullptr) {
+      // The C library formats the assertion's message on the heap, which is exhausted: give the
+      // entries back first, or the diagnostic is lost. The run ends here anyway.
+      clearStack(S);
+    }
+    assert(temp != nullptr);
   }
-  assert(temp != nullptr);
   *temp = Node{value, S->next};
   S->next = temp;
 }
@@ -127,7 +132,6 @@ std::int32_t pop(Stack S) {
   S->next = node->next;
   // The node goes back to its block: it is the last one carved.
   StackHeader* header = headerOf(S);
-  assert(node == header->free - 1);
   header->free = node;
   if (node == nodesOf(header->top) && header->top->below != nullptr) [[unlikely]] {
     retireTop(header);

@@ -111,7 +111,7 @@ TEST(Writer, RecordsTheFirstWriteErrorAndDropsLaterOutput) {
   EXPECT_EQ(out->error, ENOSPC);
   put(*out, "more");
   EXPECT_FALSE(flush(*out));
-  EXPECT_EQ(out->used, 0u);
+  EXPECT_EQ(out->cursor, out->buffer) << "nothing is kept after a failure";
   close(full);
 }
 
@@ -146,6 +146,12 @@ TEST(Writer, WritesEverythingThroughShortAndInterruptedWrites) {
   EXPECT_TRUE(received == expected) << received.size() << " bytes of " << expected.size();
 }
 
+// The text of `line`, up to its first zero byte.
+std::string textOf(const Line& line) {
+  EXPECT_LE(line.length, kLineCapacity);
+  return {line.text, strnlen(line.text, line.length)};
+}
+
 // What readLine made of one line.
 struct ReadLine {
   std::string text;  // up to the first zero byte
@@ -163,7 +169,7 @@ std::vector<ReadLine> readAll(std::string_view bytes, std::size_t blockSize, int
   Line line;
   while (readLine(*in, line)) {
     // overflowLead means something only for an over-long line.
-    lines.push_back({line.text, line.overLong, line.overLong ? line.overflowLead : ' '});
+    lines.push_back({textOf(line), line.overLong, line.overLong ? line.overflowLead : ' '});
   }
   error = in->error;
   return lines;
@@ -271,7 +277,7 @@ TEST(ReadLine, FlushesTheTiedWriterBeforeReading) {
     put(*out, "> ");
     Line line;
     ASSERT_TRUE(readLine(*in, line));
-    EXPECT_STREQ(line.text, "7");
+    EXPECT_EQ(textOf(line), "7");
     EXPECT_EQ(sink, tied ? "> " : "") << (tied ? "tied" : "untied");
     EXPECT_FALSE(readLine(*in, line));
     EXPECT_EQ(in->error, 0);
@@ -316,7 +322,7 @@ TEST(ReadLine, ReadsOnWhenASignalInterruptsAWait) {
   openReader(*in, fds[0], nullptr);
   std::vector<std::string> lines;
   Line line;
-  while (readLine(*in, line)) lines.push_back(line.text);
+  while (readLine(*in, line)) lines.push_back(textOf(line));
   feed.join();
   close(fds[0]);
   EXPECT_EQ(in->error, 0);
