@@ -1,7 +1,5 @@
 #include "input.h"
 
-#include <algorithm>
-
 #include "interpreter.h"
 
 namespace pila {
@@ -35,20 +33,26 @@ LineClass checkInput(const char* line, std::size_t length, int* firstIdx, std::i
     return alone && (isInStackCommand(c) || isCommand(c)) ? LineClass::COMMAND_LINE
                                                           : LineClass::INVALID_LINE;
   }
-  // Digits, converted as they are read, then nothing but spaces. The value stops growing once it
-  // is out of range, so that any number of digits fits in 64 bits.
-  constexpr std::uint64_t kTooLarge = std::uint64_t{2147483647} + 1;
+  // Digits, converted as they are read, then nothing but spaces. The digits are only counted on
+  // the way, not checked: ten or fewer past the leading zeros are exact in 64 bits, and more are
+  // out of range whatever they are.
   std::uint64_t value = 0;
   auto end = static_cast<std::size_t>(first);
   for (; end != length; ++end) {
     const unsigned digit = static_cast<unsigned char>(line[end]) - unsigned{'0'};
     if (digit > 9) break;
-    value = std::min(value * 10 + digit, kTooLarge);
+    value = value * 10 + digit;
+  }
+  bool inRange = value <= 2147483647;
+  if (end - static_cast<std::size_t>(first) > 10) {
+    auto lead = static_cast<std::size_t>(first);
+    while (line[lead] == '0') ++lead;
+    inRange = inRange && end - lead <= 10;
   }
   if (end != length && nextNonSpaceChar(line, length, static_cast<int>(end) - 1) != '\0') {
     return LineClass::INVALID_LINE;
   }
-  *number = value == kTooLarge ? kOutOfRange : static_cast<std::int32_t>(value);
+  *number = inRange ? static_cast<std::int32_t>(value) : kOutOfRange;
   return LineClass::NUMBER_LINE;
 }
 
