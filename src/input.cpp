@@ -46,7 +46,7 @@ LineClass checkInput(const char* line, std::size_t length, int* firstIdx, std::i
   bool inRange = value <= 2147483647;
   if (end - static_cast<std::size_t>(first) > 10) {
     auto lead = static_cast<std::size_t>(first);
-    while (line[lead] == '0') ++lead;
+    while (lead != end && line[lead] == '0') ++lead;
     inRange = inRange && end - lead <= 10;
   }
   if (end != length && nextNonSpaceChar(line, length, static_cast<int>(end) - 1) != '\0') {

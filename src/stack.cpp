@@ -43,12 +43,14 @@ std::size_t bytesAtDepth(std::size_t depth) {
 // the program sees an ordinary header node; only this file knows about the blocks.
 struct StackHeader {
   Node head;
-  Block* top;    // the block the top node was carved from, or the bottom block of an empty
-                 // stack; null before the first push
-  Node* free;    // the next node of `top` to carve
-  Node* limit;   // one past the last node of `top`
-  Block* spare;  // the emptied block that lay above `top`, kept for the next push, so that a
-                 // stack moving to and fro across a block's edge does not allocate each time
+  Block* top;      // the block the top node was carved from, or the bottom block of an empty
+                   // stack; null before the first push
+  Node* free;      // the next node of `top` to carve
+  Node* limit;     // one past the last node of `top`
+  Node* retireAt;  // the first node of `top` when a block lies beneath it, else null: once that
+                   // node is popped, `top` is empty and is retired
+  Block* spare;    // the emptied block that lay above `top`, kept for the next push, so that a
+                   // stack moving to and fro across a block's edge does not allocate each time
 };
 
 StackHeader* headerOf(Stack S) { return reinterpret_cast<StackHeader*>(S); }
@@ -58,6 +60,7 @@ void makeTop(StackHeader* header, Block* block, std::size_t carved) {
   header->top = block;
   header->free = block != nullptr ? nodesOf(block) + carved : nullptr;
   header->limit = block != nullptr ? nodesOf(block) + block->capacity : nullptr;
+  header->retireAt = block != nullptr && block->below != nullptr ? nodesOf(block) : nullptr;
 }
 
 // Returns the first node of a new top block, or null if no block could be allocated. Out of
@@ -95,7 +98,7 @@ void makeTop(StackHeader* header, Block* block, std::size_t carved) {
 Stack createStack() {
   auto* header = static_cast<StackHeader*>(std::malloc(sizeof(StackHeader)));
   assert(header != nullptr);
-  *header = StackHeader{Node{0, nullptr}, nullptr, nullptr, nullptr, nullptr};
+  *header = StackHeader{Node{0, nullptr}, nullptr, nullptr, nullptr, nullptr, nullptr};
   return &header->head;
 }
 
@@ -133,9 +136,8 @@ std::int32_t pop(Stack S) {
   // The node goes back to its block: it is the last one carved.
   StackHeader* header = headerOf(S);
   header->free = node;
-  if (node == nodesOf(header->top) && header->top->below != nullptr) [[unlikely]] {
+  if (node == header->retireAt) [[unlikely]]
     retireTop(header);
-  }
   return value;
 }
 

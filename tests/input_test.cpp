@@ -140,6 +140,13 @@ TEST(CheckInput, ConvertsNumbersUpToTheLargestInt32) {
         << c.line;
     EXPECT_EQ(number, c.expected) << c.line;
   }
+  // Only the line's own digits count, however many zeros lead them and whatever follows them.
+  for (const char* bytes : {"0000000000000000", "00000000000099999"}) {
+    int firstIdx = -1;
+    std::int32_t number = 12345;
+    ASSERT_EQ(checkInput(bytes, 12, &firstIdx, &number), LineClass::NUMBER_LINE) << bytes;
+    EXPECT_EQ(number, 0) << "the first 12 bytes of " << bytes;
+  }
 }
 
 }  // namespace
