@@ -60,6 +60,10 @@ def boundary_inputs():
     for op in "+&|^sd":
         other = 2**32 - ord(op) - 2147483647
         yield f"wrap to {op}", b"9\n8\n2147483647\n%d\n+\ne\np\ne\np\n" % other
+    # Read a byte at a time, the zeros are gathered after a longer line: counting them must stop
+    # at the line's end, not at the first byte that is no zero.
+    yield "leading zeros of a line gathered across reads", (
+        b"214w483647\n" + b"0" * 22 + b"\np\nx\n", (1, 0))
 
 
 def main():
@@ -69,10 +73,12 @@ def main():
         old.unlink()
     seeds = list(session_inputs()) + list(boundary_inputs())
     for index, (name, data) in enumerate(seeds):
+        # A seed may bring the shape of its streams with it.
+        data, shape = data if isinstance(data, tuple) else (data, SHAPES[index % len(SHAPES)])
         if len(data) > 4096:
             continue  # the fuzzer's inputs are a few kilobytes at most
         slug = re.sub(r"[^a-z0-9]+", "-", name.lower()).strip("-")[:100]
-        shape = bytes(SHAPES[index % len(SHAPES)])
+        shape = bytes(shape)
         (corpus / slug).write_bytes(shape + data)
 
 
