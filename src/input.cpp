@@ -23,6 +23,20 @@ char nextNonSpaceChar(const char* line, std::size_t length, int pos) {
 }
 
 LineClass checkInput(const char* line, std::size_t length, int* firstIdx, std::int32_t* number) {
+  // Most lines are a single byte, a command or a digit: they need no scan.
+  if (length == 1) [[likely]] {
+    const char c = line[0];
+    if (isDigit(c)) {
+      *firstIdx = 0;
+      *number = c - '0';
+      return LineClass::NUMBER_LINE;
+    }
+    if (c != ' ' && c != '\0') {
+      *firstIdx = 0;
+      return isInStackCommand(c) || isCommand(c) ? LineClass::COMMAND_LINE
+                                                 : LineClass::INVALID_LINE;
+    }
+  }
   const int first = getFirstNonSpaceIdx(line, length);
   *firstIdx = first;
   if (first < 0) return LineClass::BLANK_LINE;

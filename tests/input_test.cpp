@@ -78,12 +78,24 @@ TEST(CheckInput, ALineEndsAtItsLengthOrItsFirstZeroByte) {
   };
   using namespace std::string_view_literals;
   const Case cases[] = {
-      {"12 3", 2, LineClass::NUMBER_LINE, 0},      {"1x", 1, LineClass::NUMBER_LINE, 0},
-      {"+ +", 1, LineClass::COMMAND_LINE, 0},      {"  x", 2, LineClass::BLANK_LINE, -1},
-      {"ab", 0, LineClass::BLANK_LINE, -1},        {"\0p"sv, 2, LineClass::BLANK_LINE, -1},
-      {"  \0p"sv, 4, LineClass::BLANK_LINE, -1},   {"7\0 q"sv, 4, LineClass::NUMBER_LINE, 0},
-      {"7 \0q"sv, 4, LineClass::NUMBER_LINE, 0},   {" e\0e"sv, 4, LineClass::COMMAND_LINE, 1},
-      {"e \0 e"sv, 5, LineClass::COMMAND_LINE, 0}, {"q\0"sv, 2, LineClass::INVALID_LINE, 0},
+      {"12 3", 2, LineClass::NUMBER_LINE, 0},
+      {"1x", 1, LineClass::NUMBER_LINE, 0},
+      {"+ +", 1, LineClass::COMMAND_LINE, 0},
+      {"  x", 2, LineClass::BLANK_LINE, -1},
+      {"ab", 0, LineClass::BLANK_LINE, -1},
+      {"\0p"sv, 2, LineClass::BLANK_LINE, -1},
+      {"  \0p"sv, 4, LineClass::BLANK_LINE, -1},
+      {"7\0 q"sv, 4, LineClass::NUMBER_LINE, 0},
+      {"7 \0q"sv, 4, LineClass::NUMBER_LINE, 0},
+      {" e\0e"sv, 4, LineClass::COMMAND_LINE, 1},
+      {"e \0 e"sv, 5, LineClass::COMMAND_LINE, 0},
+      {"q\0"sv, 2, LineClass::INVALID_LINE, 0},
+      // Lines of one byte.
+      {"\0x"sv, 1, LineClass::BLANK_LINE, -1},
+      {" 5"sv, 1, LineClass::BLANK_LINE, -1},
+      {"5 "sv, 1, LineClass::NUMBER_LINE, 0},
+      {"xq"sv, 1, LineClass::COMMAND_LINE, 0},
+      {"qx"sv, 1, LineClass::INVALID_LINE, 0},
   };
   for (const Case& c : cases) {
     int firstIdx = 12345;
