@@ -1,6 +1,9 @@
 #include "stack.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "interpreter.h"
@@ -21,22 +24,72 @@ namespace {
 // allocator, and no allocator overhead per node. The first block is small, so a short session
 // stays small; each next one is twice the size, up to 1 MiB as the allocator maps it (a request
 // a little under, for the allocator's own bookkeeping). A block that large is mapped on its own,
-// so freeing it gives it back to the system.
+// so freeing it gives it back to the system. Beyond that, blocks are 2 MiB, mapped at a 2 MiB
+// boundary and offered to the kernel for a huge page: a deep stack then costs one page fault a
+// block rather than 512.
 constexpr std::size_t kFirstBlockBytes = 4096;
 constexpr std::size_t kDoublings = 8;  // up to 4 KiB << 8, 1 MiB
 constexpr std::size_t kAllocatorOverhead = 32;
+constexpr std::size_t kHugeBlockBytes = std::size_t{2} << 20;
 
 struct Block {
   Block* below;          // the full block beneath, or null
   std::size_t depth;     // 0 for the bottom block; it sets the block's size
   std::size_t capacity;  // nodes, which follow this record
+  bool mapped;           // mapped on its own, kHugeBlockBytes long, rather than from the heap
 };
 
 Node* nodesOf(Block* block) { return reinterpret_cast<Node*>(block + 1); }
 
-// Returns the size to allocate for the block at `depth`.
+// Returns the size to allocate for the block at `depth`, from the heap.
 std::size_t bytesAtDepth(std::size_t depth) {
   return (kFirstBlockBytes << std::min(depth, kDoublings)) - kAllocatorOverhead;
+}
+
+// Maps kHugeBlockBytes at a kHugeBlockBytes boundary, where a huge page can back them. Returns
+// null if the address space has no room.
+void* mapHugeBlock() {
+  void* area = mmap(nullptr, 2 * kHugeBlockBytes, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (area == MAP_FAILED) return nullptr;
+  // Twice the size is mapped so that an aligned block lies within; the rest is given back.
+  const auto start = reinterpret_cast<std::uintptr_t>(area);
+  const std::uintptr_t aligned = (start + kHugeBlockBytes - 1) & ~(kHugeBlockBytes - 1);
+  if (aligned != start) munmap(area, aligned - start);
+  const std::uintptr_t end = start + 2 * kHugeBlockBytes;
+  if (end != aligned + kHugeBlockBytes) {
+    munmap(reinterpret_cast<void*>(aligned + kHugeBlockBytes), end - aligned - kHugeBlockBytes);
+  }
+  auto* block = reinterpret_cast<void*>(aligned);
+  // Only advice: without huge pages the block works the same.
+  madvise(block, kHugeBlockBytes, MADV_HUGEPAGE);
+  return block;
+}
+
+// Returns a new block for `depth`, its record filled in but for `below`, or null if there is no
+// memory for it.
+Block* allocateBlock(std::size_t depth) {
+  if (depth > kDoublings) {
+    if (void* area = mapHugeBlock()) {
+      auto* block = static_cast<Block*>(area);
+      *block = Block{nullptr, depth, (kHugeBlockBytes - sizeof(Block)) / sizeof(Node), true};
+      return block;
+    }
+  }
+  const std::size_t bytes = bytesAtDepth(depth);
+  auto* block = static_cast<Block*>(std::malloc(bytes));
+  if (block == nullptr) return nullptr;
+  *block = Block{nullptr, depth, (bytes - sizeof(Block)) / sizeof(Node), false};
+  return block;
+}
+
+// Gives `block` back, however it was allocated; a null block is nothing to give.
+void freeBlock(Block* block) {
+  if (block != nullptr && block->mapped) {
+    munmap(block, kHugeBlockBytes);
+  } else {
+    std::free(block);
+  }
 }
 
 // The header's allocation. The stack handle points at `head`, its first member, so the rest of
@@ -72,10 +125,8 @@ void makeTop(StackHeader* header, Block* block, std::size_t carved) {
   Block* block = header->spare;
   header->spare = nullptr;
   if (block == nullptr) {
-    const std::size_t bytes = bytesAtDepth(depth);
-    block = static_cast<Block*>(std::malloc(bytes));
+    block = allocateBlock(depth);
     if (block == nullptr) return nullptr;
-    *block = Block{nullptr, depth, (bytes - sizeof(Block)) / sizeof(Node)};
   }
   block->below = header->top;
   makeTop(header, block, 1);
@@ -89,7 +140,7 @@ void makeTop(StackHeader* header, Block* block, std::size_t carved) {
 [[gnu::noinline]] void retireTop(StackHeader* header) {
   Block* emptied = header->top;
   makeTop(header, emptied->below, emptied->below->capacity);
-  std::free(header->spare);
+  freeBlock(header->spare);
   header->spare = emptied;
 }
 
@@ -105,8 +156,8 @@ Stack createStack() {
 void destroyStack(Stack S) {
   clearStack(S);
   StackHeader* header = headerOf(S);
-  std::free(header->top);
-  std::free(header->spare);
+  freeBlock(header->top);
+  freeBlock(header->spare);
   std::free(header);
 }
 

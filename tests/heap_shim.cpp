@@ -1,9 +1,13 @@
-// Preloaded into pila by the memory tests (LD_PRELOAD) to run out of heap at a chosen point, the
-// same on every machine. PILA_HEAP_BUDGET is the most bytes the heap may hold at once. A request
-// that would pass it fails, and from then on every request fails until memory is given back, as
-// when the address space has run out: what the program frees is all it has left to use.
+// Preloaded into pila by the memory tests (LD_PRELOAD) to run out of memory at a chosen point,
+// the same on every machine. PILA_HEAP_BUDGET is the most bytes that the heap and pila's own
+// anonymous mappings may hold at once. A request that would pass it fails, and from then on
+// every request fails until memory is given back, as when the address space has run out: what
+// the program frees is all it has left to use.
+#include <dlfcn.h>
 #include <malloc.h>
+#include <sys/mman.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -66,4 +70,27 @@ extern "C" void* realloc(void* block, std::size_t size) {
 extern "C" void free(void* block) {
   uncount(block);
   __libc_free(block);
+}
+
+// Only pila's own mappings come here: the C library maps its large heap chunks internally.
+extern "C" void* mmap(void* address, std::size_t length, int protection, int flags, int fd,
+                      off_t offset) {
+  using Mmap = void* (*)(void*, std::size_t, int, int, int, off_t);
+  static const auto realMmap = reinterpret_cast<Mmap>(dlsym(RTLD_NEXT, "mmap"));
+  const bool anonymous = (flags & MAP_ANONYMOUS) != 0;
+  if (anonymous && !mayTake(length)) return MAP_FAILED;
+  void* area = realMmap(address, length, protection, flags, fd, offset);
+  if (anonymous && area != MAP_FAILED) inUse += length;
+  return area;
+}
+
+extern "C" int munmap(void* address, std::size_t length) {
+  using Munmap = int (*)(void*, std::size_t);
+  static const auto realMunmap = reinterpret_cast<Munmap>(dlsym(RTLD_NEXT, "munmap"));
+  const int result = realMunmap(address, length);
+  if (result == 0) {
+    inUse -= std::min(inUse, length);
+    exhausted = false;
+  }
+  return result;
 }

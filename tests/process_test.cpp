@@ -179,7 +179,7 @@ TEST(Memory, TheDiagnosticSurvivesAHeapThatStaysExhausted) {
   // assertion's own message included: pila must give its entries back first, at any budget.
   std::string pushes;
   for (int i = 0; i < 4096; ++i) pushes += "1\n";
-  for (const std::size_t budget : {300u << 10, 1u << 20, 3u << 20, 5u << 20}) {
+  for (const std::size_t budget : {300u << 10, 1u << 20, 3u << 20, 5u << 20, 9u << 20}) {
     ProcessOptions options;
     options.heapBudget = budget;
     options.inputRepeats = 1 << 12;  // 16M pushes: far more than the budget holds

@@ -98,12 +98,13 @@ std::size_t heapHeld() {
   return info.uordblks + info.hblkhd;
 }
 
-TEST(Stack, BlocksDoubleFromFourKiBUpToOneMiB) {
+TEST(Stack, BlocksDoubleFromFourKiBUpToOneMiBThenLeaveTheHeap) {
   Stack S = createStack();
   std::vector<std::size_t> growth;  // what the heap grew by, each time it grew
   growth.reserve(64);
   std::size_t held = heapHeld();
-  // Blocks of 4 KiB to 1 MiB hold just under 2 MiB of nodes; 4 MiB of them need three more.
+  // Blocks of 4 KiB to 1 MiB hold just under 2 MiB of nodes; the 2 MiB more that 4 MiB of them
+  // need come from blocks that are mapped on their own, outside the heap.
   for (std::int32_t i = 0; i < (4 << 20) / 16; ++i) {
     push(S, i);
     if (const std::size_t now = heapHeld(); now != held) {
@@ -111,11 +112,12 @@ TEST(Stack, BlocksDoubleFromFourKiBUpToOneMiB) {
       held = now;
     }
   }
+  EXPECT_EQ(top(S), (4 << 20) / 16 - 1);
   destroyStack(S);
-  ASSERT_EQ(growth.size(), 12u);
+  ASSERT_EQ(growth.size(), 9u);
   for (std::size_t k = 0; k < growth.size(); ++k) {
     // The block's size, give or take the allocator's bookkeeping and a page of rounding.
-    const std::size_t expected = std::size_t{4096} << std::min<std::size_t>(k, 8);
+    const std::size_t expected = std::size_t{4096} << k;
     EXPECT_GE(growth[k] + 64, expected) << "block " << k;
     EXPECT_LE(growth[k], expected + 4096) << "block " << k;
   }
