@@ -65,7 +65,7 @@ TEST(Stack, MatchesAVectorAcrossManyNodes) {
   std::size_t deepest = 0;
   for (int run = 0; run < 400; ++run) {
     const bool grow = model.empty() || random() % 5 < 3;
-    const std::uint32_t length = random() % 3000;
+    const std::uint32_t length = random() % 6000;
     for (std::uint32_t i = 0; i < length; ++i) {
       if (grow) {
         const auto v = static_cast<std::int32_t>(random());
@@ -82,7 +82,8 @@ TEST(Stack, MatchesAVectorAcrossManyNodes) {
     }
     deepest = std::max(deepest, model.size());
   }
-  EXPECT_GT(deepest, 100000u) << "the runs should take the stack deep";
+  // Past 1 MiB of blocks from the heap, into the ones mapped on their own.
+  EXPECT_GT(deepest, 300000u) << "the runs should take the stack deep";
   EXPECT_EQ(entries(S), model);
   clearStack(S);
   EXPECT_TRUE(isEmpty(S));
