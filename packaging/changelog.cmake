@@ -1,5 +1,5 @@
 # Writes the Debian changelog of a native package from CHANGELOG.md, or with -DFORMAT=rpm the
-# entries of an RPM spec file's %changelog.
+# entries of an RPM's %changelog section.
 #   cmake -DINPUT=CHANGELOG.md -DOUTPUT=changelog -DPACKAGE=pila -DMAINTAINER="..." -P changelog.cmake
 #
 # CHANGELOG.md has one section a release, "## <version> (<yyyy-mm-dd>)" or, for a second

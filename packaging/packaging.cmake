@@ -63,7 +63,7 @@ install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/licenses/pila COM
         EXCLUDE_FROM_ALL)
 install(FILES CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT rpm EXCLUDE_FROM_ALL)
 
-# The RPM's own changelog, in the spec file's format, from CHANGELOG.md.
+# The RPM's own changelog, in rpmbuild's format, from CHANGELOG.md.
 add_custom_command(OUTPUT ${generated}/rpm-changelog
   COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md
           -DOUTPUT=${generated}/rpm-changelog -DPACKAGE=pila -DMAINTAINER=${PILA_MAINTAINER}

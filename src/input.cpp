@@ -23,21 +23,9 @@ char nextNonSpaceChar(const char* line, std::size_t length, int pos) {
 }
 
 LineClass checkInput(const char* line, std::size_t length, int* firstIdx, std::int32_t* number) {
-  // Most lines are a single byte, a command or a digit: they need no scan.
-  if (length == 1) [[likely]] {
-    const char c = line[0];
-    if (isDigit(c)) {
-      *firstIdx = 0;
-      *number = c - '0';
-      return LineClass::NUMBER_LINE;
-    }
-    if (c != ' ' && c != '\0') {
-      *firstIdx = 0;
-      return isInStackCommand(c) || isCommand(c) ? LineClass::COMMAND_LINE
-                                                 : LineClass::INVALID_LINE;
-    }
-  }
-  const int first = getFirstNonSpaceIdx(line, length);
+  // Most lines are a single byte, a command or a digit: its first non-space byte needs no scan.
+  const int first =
+      length == 1 && line[0] != ' ' && line[0] != '\0' ? 0 : getFirstNonSpaceIdx(line, length);
   *firstIdx = first;
   if (first < 0) return LineClass::BLANK_LINE;
   const char c = line[first];

@@ -56,10 +56,7 @@ void* mapHugeBlock() {
   const auto start = reinterpret_cast<std::uintptr_t>(area);
   const std::uintptr_t aligned = (start + kHugeBlockBytes - 1) & ~(kHugeBlockBytes - 1);
   if (aligned != start) munmap(area, aligned - start);
-  const std::uintptr_t end = start + 2 * kHugeBlockBytes;
-  if (end != aligned + kHugeBlockBytes) {
-    munmap(reinterpret_cast<void*>(aligned + kHugeBlockBytes), end - aligned - kHugeBlockBytes);
-  }
+  munmap(reinterpret_cast<void*>(aligned + kHugeBlockBytes), start + kHugeBlockBytes - aligned);
   auto* block = reinterpret_cast<void*>(aligned);
   // Only advice: without huge pages the block works the same.
   madvise(block, kHugeBlockBytes, MADV_HUGEPAGE);
