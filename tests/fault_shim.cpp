@@ -2,6 +2,8 @@
 // ordinary file does. PILA_FAULT names the fault:
 //   read-eio    standard input delivers its bytes, then fails with EIO instead of ending
 //   write-zero  every write to standard output takes no bytes and reports no error
+//   eagain-then-zero  the first write to standard output fails with EAGAIN; every later one
+//               takes no bytes and reports no error, so errno still holds the EAGAIN
 //   close-eio   closing standard output fails with EIO, as some file systems' close does
 //   eagain      every other read of standard input and write to standard output fails with
 //               EAGAIN, as on a descriptor left non-blocking, and the others take at most 7
@@ -63,6 +65,11 @@ extern "C" ssize_t write(int fd, const void* buffer, size_t size) {
   static const auto realWrite = next<ssize_t (*)(int, const void*, size_t)>("write");
   static int calls = 0;
   if (fd == STDOUT_FILENO && faultIs("write-zero")) return 0;
+  if (fd == STDOUT_FILENO && faultIs("eagain-then-zero")) {
+    if (calls++ > 0) return 0;
+    errno = EAGAIN;
+    return -1;
+  }
   if (fd == STDOUT_FILENO && wouldBlockNow(calls, size)) return -1;
   return realWrite(fd, buffer, size);
 }

@@ -97,34 +97,53 @@ bool handle(std::string_view line, Stack& stack, std::string& out) {
     const std::size_t first = line.find_first_not_of(' ');
     return first != std::string_view::npos && line[first] == 'x';
   }
-  if (zero != std::string_view::npos) line = line.substr(0, zero);
-
-  const std::size_t first = line.find_first_not_of(' ');
-  if (first == std::string_view::npos) return false;
-  const std::size_t last = line.find_last_not_of(' ');
-  const std::string_view word = line.substr(first, last - first + 1);
-  if (word.size() == 1 && std::string_view("sd+&|^").find(word[0]) != std::string_view::npos) {
-    stack.push_back(-static_cast<std::int32_t>(word[0]));
-  } else if (word == "e") {
-    evaluate(stack, out);
-  } else if (word == "p") {
-    list(stack, out);
-  } else if (word == "x") {
-  } else if (isDigits(word)) {
-    std::uint64_t value = 0;
-    for (char c : word) value = std::min<std::uint64_t>(value * 10 + (c - '0'), 1ull << 40);
-    if (value > 2147483647) {
-      out += "> Error: Number out of range!\n";
-    } else {
-      stack.push_back(static_cast<std::int32_t>(value));
-    }
-  } else {
-    out += "> Error: Invalid input!\n";
+  const ModelLine kind = classifyModelLine(line);
+  if (kind.firstIdx < 0) return false;
+  const char c = line[static_cast<std::size_t>(kind.firstIdx)];
+  switch (kind.kind) {
+    case ModelClass::Number:
+      if (kind.number < 0) {
+        out += "> Error: Number out of range!\n";
+      } else {
+        stack.push_back(static_cast<std::int32_t>(kind.number));
+      }
+      break;
+    case ModelClass::Command:
+      if (c == 'e') {
+        evaluate(stack, out);
+      } else if (c == 'p') {
+        list(stack, out);
+      } else if (c != 'x') {
+        stack.push_back(-static_cast<std::int32_t>(c));
+      }
+      break;
+    case ModelClass::Invalid:
+      out += "> Error: Invalid input!\n";
+      break;
+    case ModelClass::Blank:
+      break;
   }
-  return word[0] == 'x';
+  return c == 'x';
 }
 
 }  // namespace
+
+ModelLine classifyModelLine(std::string_view line) {
+  const std::size_t zero = line.find('\0');
+  if (zero != std::string_view::npos) line = line.substr(0, zero);
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {ModelClass::Blank, -1, 0};
+  const std::size_t last = line.find_last_not_of(' ');
+  const std::string_view word = line.substr(first, last - first + 1);
+  const int firstIdx = static_cast<int>(first);
+  if (word.size() == 1 && std::string_view("sd+&|^epx").find(word[0]) != std::string_view::npos) {
+    return {ModelClass::Command, firstIdx, 0};
+  }
+  if (!isDigits(word)) return {ModelClass::Invalid, firstIdx, 0};
+  std::uint64_t value = 0;
+  for (char c : word) value = std::min<std::uint64_t>(value * 10 + (c - '0'), 1ull << 40);
+  return {ModelClass::Number, firstIdx, value > 2147483647 ? -1 : static_cast<std::int64_t>(value)};
+}
 
 void runModel(std::string_view input, bool readFails, ModelRun& run) {
   Stack stack;

@@ -4,6 +4,7 @@
 // real program beside it and compare, so that each checks the other.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,24 @@ struct ModelRun {
   std::string out;
   ModelEnd end;
 };
+
+// The classes of a line, in the model's own terms.
+enum class ModelClass {
+  Invalid,
+  Number,   // optional spaces, decimal digits, optional spaces
+  Command,  // optional spaces, one of "sd+&|^epx", optional spaces
+  Blank,    // nothing, or spaces only
+};
+
+struct ModelLine {
+  ModelClass kind;
+  int firstIdx;         // the index of the first byte that is not a space, or -1 if none is
+  std::int64_t number;  // a number line's value, or -1 when it exceeds 2147483647; else 0
+};
+
+// Classifies `line` (without its newline, and not over-long) as pila must: nothing from its first
+// zero byte on is looked at.
+ModelLine classifyModelLine(std::string_view line);
 
 // Runs the model on `input`. With `readFails`, reading fails once the bytes of `input` are used
 // up, instead of reporting the end of input: a last line without a newline is then never

@@ -98,6 +98,9 @@ TEST(Streams, FaultsOfTheStreamsAreErrorsWithStatus1) {
       {"read-eio", "5\n1", "> > ", "pila: read error: Input/output error\n"},
       {"read-eio", "5\n1\n", "> > > ", "pila: read error: Input/output error\n"},
       {"write-zero", "1\np\nx\n", "", "pila: write error: No space left on device\n"},
+      // The write that takes nothing is a failure, though errno still says the one before it
+      // would have blocked: no waiting for readiness that changes nothing.
+      {"eagain-then-zero", "1\np\nx\n", "", "pila: write error: No space left on device\n"},
       // Everything was written; only closing standard output failed.
       {"close-eio", "3\np\nx\n", "> > 3\n> ", "pila: write error: Input/output error\n"},
   };

@@ -125,6 +125,32 @@ TEST(Stack, BlocksDoubleFromFourKiBUpToOneMiBThenLeaveTheHeap) {
 }
 #endif
 
+// A stack cleared from several blocks deep carves its nodes again from the start of its first
+// block, as one popped empty does: the same nodes, in the same order, hold the new entries, which
+// pop back to empty.
+TEST(Stack, AClearedStackCarvesAgainFromTheStartOfItsFirstBlock) {
+  Stack S = createStack();
+  std::vector<const Node*> firstNodes;
+  for (std::int32_t v = 0; v < 3000; ++v) {  // past the first few blocks
+    push(S, v);
+    if (v < 100) firstNodes.push_back(S->next);
+  }
+  clearStack(S);
+  EXPECT_TRUE(isEmpty(S));
+  std::vector<std::int32_t> pushed;
+  for (std::int32_t v = 0; v < 3000; ++v) {
+    push(S, -v);
+    pushed.push_back(-v);
+    if (v < 100) {
+      ASSERT_EQ(S->next, firstNodes[static_cast<std::size_t>(v)]) << "entry " << v;
+    }
+  }
+  EXPECT_EQ(entries(S), pushed);
+  for (auto v = pushed.rbegin(); v != pushed.rend(); ++v) ASSERT_EQ(pop(S), *v);
+  EXPECT_TRUE(isEmpty(S));
+  destroyStack(S);
+}
+
 TEST(StackDeathTest, PopAndTopOfAnEmptyStackAssert) {
   Stack S = makeStack({});
   EXPECT_DEATH(pop(S), "Assertion .*failed");
