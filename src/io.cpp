@@ -7,7 +7,10 @@
 #include <bit>
 #include <cerrno>
 
-#ifdef __SSE2__
+// PILA_PORTABLE selects the portable newline search even where SSE2 is at hand, so that the loop
+// every other architecture runs is tested on x86-64 too.
+#if defined(__SSE2__) && !defined(PILA_PORTABLE)
+#define PILA_SSE2_NEWLINES
 #include <emmintrin.h>
 #endif
 
@@ -39,7 +42,7 @@ int waitUntilReady(int fd, short events) {
 // Returns the newlines among the kNewlineWindow bytes at `window`: bit i for window[i].
 std::uint64_t newlinesAt(const char* window) {
   std::uint64_t found = 0;
-#ifdef __SSE2__
+#ifdef PILA_SSE2_NEWLINES
   // SSE2 is part of every x86-64: four compares of 16 bytes.
   const __m128i newline = _mm_set1_epi8('\n');
   for (std::size_t i = 0; i < kNewlineWindow; i += 16) {

@@ -22,6 +22,25 @@ using Clock = std::chrono::steady_clock;
 // Execs pila as `options` ask (only the fault, SIGPIPE and the heap budget count here). With a
 // `launcher`, the launcher runs pila; with `peakFd` >= 0, pila reports its peak resident set on
 // that descriptor as it ends.
+// The binary the tests run: another build of pila (with another C++ library, or for another
+// machine, say) may stand in for this build's.
+const char* binaryUnderTest() {
+  const char* binary = std::getenv("PILA_TEST_BINARY");
+  return binary != nullptr ? binary : PILA_BINARY;
+}
+
+// Returns the bytes of the ELF header at `path` that say what machine it is for: its class, its
+// byte order and e_machine. Empty if it cannot be read.
+std::string machineOf(const char* path) {
+  char header[20] = {};
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  const bool read = ::read(fd, header, sizeof header) == sizeof header;
+  close(fd);
+  if (!read) return {};
+  return {header[4], header[5], header[18], header[19]};
+}
+
 [[noreturn]] void execPila(const ProcessOptions& options = {}, const char* launcher = nullptr,
                            int peakFd = -1) {
   // The test process ignores SIGPIPE, and an ignored signal survives exec: pila must see the
@@ -52,9 +71,7 @@ using Clock = std::chrono::steady_clock;
     for (std::string word; split >> word;) words.push_back(word);
   }
   if (launcher != nullptr) words.emplace_back(launcher);
-  // Another build of pila (with another C++ library, say) may stand in for this build's.
-  const char* binary = std::getenv("PILA_TEST_BINARY");
-  words.emplace_back(binary != nullptr ? binary : PILA_BINARY);
+  words.emplace_back(binaryUnderTest());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -197,6 +214,11 @@ ProcessResult runPila(std::string_view input, const ProcessOptions& options) {
 }
 
 bool underWrapper() { return std::getenv("PILA_TEST_WRAPPER") != nullptr; }
+
+bool binaryIsForeign() {
+  static const bool foreign = machineOf(binaryUnderTest()) != machineOf("/proc/self/exe");
+  return foreign;
+}
 
 Child spawnPila() {
   ignoreSigpipe();

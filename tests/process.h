@@ -57,6 +57,11 @@ struct Child {
 // far slower and opens files of its own.
 bool underWrapper();
 
+// Returns true when the pila under test is built for another kind of machine than the tests (and
+// runs under an emulator such as qemu-user, named by PILA_TEST_WRAPPER). The shims, built for this
+// machine, cannot be preloaded into it, and limits set on its process bind the emulator instead.
+bool binaryIsForeign();
+
 // Starts pila on pipes.
 Child spawnPila();
 

@@ -86,6 +86,7 @@ TEST(Streams, AFailedWriteEndsTheRunWithoutWaitingForInput) {
 }
 
 TEST(Streams, FaultsOfTheStreamsAreErrorsWithStatus1) {
+  if (binaryIsForeign()) GTEST_SKIP() << "the fault shim is built for this machine, not pila's";
   struct Case {
     const char* fault;
     const char* input;
@@ -162,6 +163,7 @@ TEST(Memory, RunningOutOfMemoryIsAnAssertionNotACrash) {
 #ifdef PILA_SANITIZED
   GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit allows";
 #else
+  if (binaryIsForeign()) GTEST_SKIP() << "the limit would bind the emulator that runs pila";
   ProcessOptions options;
   options.addressSpaceLimit = 64 << 20;
   options.inputRepeats = 1 << 20;  // far more pushes than 64 MiB can hold
@@ -178,6 +180,7 @@ TEST(Memory, TheDiagnosticSurvivesAHeapThatStaysExhausted) {
 #ifdef PILA_SANITIZED
   GTEST_SKIP() << "the sanitizers bring their own allocator";
 #else
+  if (binaryIsForeign()) GTEST_SKIP() << "the heap shim is built for this machine, not pila's";
   // Once the heap has refused a block, it refuses everything until memory is freed, the
   // assertion's own message included: pila must give its entries back first, at any budget.
   std::string pushes;
@@ -199,6 +202,7 @@ TEST(Memory, EveryAddressSpaceLimitEndsInSuccessOrTheAssertion) {
 #ifdef PILA_SANITIZED
   GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit allows";
 #else
+  if (binaryIsForeign()) GTEST_SKIP() << "the limit would bind the emulator that runs pila";
   // From too small for the loader to map the C library, through failures before the first
   // prompt and during the pushes, to room enough for the whole session.
   std::string session;
