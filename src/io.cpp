@@ -24,6 +24,13 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// Stores the two digits of `pair`, 0 to 99, at `to`. Byte by byte, not with memcpy: the
+// fortified memcpy cannot see that `to` stays within the scratch line, and would check every pair.
+void putDigitPair(char* to, std::uint32_t pair) {
+  to[0] = kDigitPairs[2 * pair];
+  to[1] = kDigitPairs[2 * pair + 1];
+}
+
 // True for the errno of a read or write that would have blocked: a parent may hand pila a
 // descriptor in non-blocking mode. The mode belongs to the open file, which pila shares, so pila
 // waits rather than change it.
@@ -80,7 +87,9 @@ ssize_t takeFromSource(Reader& r) {
   }
   const std::size_t n = std::min(r.blockSize, r.source.size());
   std::memcpy(r.buffer, r.source.data(), n);
-  r.source.remove_prefix(n);
+  // Not remove_prefix: under _GLIBCXX_ASSERTIONS (Fedora's flags) it checks n against the size,
+  // as std::min already has, with a function of the C++ library that pila would then need.
+  r.source = std::string_view(r.source.data() + n, r.source.size() - n);
   return static_cast<ssize_t>(n);
 }
 
@@ -137,7 +146,9 @@ bool dropBytes(Reader& r, char& lead) {
 bool keepBytes(Reader& r, std::size_t& length, bool& overflowed, char& lead) {
   const auto available = static_cast<std::size_t>(r.end - r.next);
   const std::size_t n = findNewline(r.next, std::min(available, kLineCapacity - length));
-  std::memcpy(r.gathered + length, r.next, n);
+  // findNewline returns at most the count it is given, so the copy ends within r.gathered. The
+  // fortified memcpy cannot see that and would check it on every line gathered.
+  __builtin_memcpy(r.gathered + length, r.next, n);
   length += n;
   r.next += n;
   // Stopped at a newline, or with r.gathered full and the newline next.
@@ -252,12 +263,12 @@ void putNumberLine(Writer& w, std::int32_t value) {
       value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   while (magnitude >= 100) {
     start -= 2;
-    std::memcpy(start, kDigitPairs + magnitude % 100 * 2, 2);
+    putDigitPair(start, magnitude % 100);
     magnitude /= 100;
   }
   if (magnitude >= 10) {
     start -= 2;
-    std::memcpy(start, kDigitPairs + magnitude * 2, 2);
+    putDigitPair(start, magnitude);
   } else {
     *--start = static_cast<char>('0' + magnitude);
   }

@@ -32,11 +32,14 @@ int closeOutput() {
 }  // namespace
 
 int main() {
-  // The heap grows by what is asked of it and no more. By default it grows by 128 KiB extra, and
-  // when that much is no longer to be had even a small request fails: with the address space
+  // The heap grows by what is asked of it and no more. By default glibc's grows by 128 KiB extra,
+  // and when that much is no longer to be had even a small request fails: with the address space
   // nearly exhausted, the few bytes the assertion's diagnostic needs must still be found after a
-  // large allocation has failed.
+  // large allocation has failed. C libraries without mallopt (musl) do without it: musl's heap
+  // grows by what is asked, and its assertion writes to standard error with no allocation.
+#ifdef PILA_HAVE_MALLOPT
   mallopt(M_TOP_PAD, 0);
+#endif
   // The two buffers share one block on the heap: on main's stack they would push the stack so
   // deep that, with the address space exhausted, the assertion's own diagnostic could not grow
   // it further. malloc, not new: running out of memory is the assertion, never an exception.

@@ -61,6 +61,7 @@ TEST(Hostile, LinesOfZeroBytesAreBlank) {
 
 TEST(Hostile, AGigabyteLineIsOneMessageInFlatMemory) {
   if (underWrapper()) GTEST_SKIP() << "too slow under a wrapper";
+  if (const char* why = whyNoShims()) GTEST_SKIP() << why;
   ProcessOptions options;
   options.measurePeak = true;
   const ProcessResult small = runPila("3\n4\n+\ne\np\n5\n&\ne\np\nx\n", options);

@@ -125,7 +125,7 @@ TEST(NonBlocking, EveryOtherReadAndWriteWouldBlock) {
   // every path of the reader and the writer meets a wait: lines that lie whole in a read and
   // lines split across reads, an over-long line dropped across many reads, a last line without
   // a newline, a listing and messages split across writes.
-  if (binaryIsForeign()) GTEST_SKIP() << "the fault shim is built for this machine, not pila's";
+  if (const char* why = whyNoShims()) GTEST_SKIP() << why;
   const std::string cases[] = {
       "3\n4\n+\ne\np\nx\n",
       "1234567890\n  42  \n+\ne\np\nq\n+\ne\nx\n",

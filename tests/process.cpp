@@ -1,6 +1,8 @@
 #include "process.h"
 
+#include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -39,6 +41,25 @@ std::string machineOf(const char* path) {
   close(fd);
   if (!read) return {};
   return {header[4], header[5], header[18], header[19]};
+}
+
+// Returns true when the ELF file at `path`, built for this machine, asks for no program
+// interpreter: it is statically linked.
+bool isStatic(const char* path) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ElfW(Ehdr) header{};
+  bool interpreter = false;
+  if (pread(fd, &header, sizeof header, 0) == sizeof header) {
+    for (unsigned i = 0; i < header.e_phnum && !interpreter; ++i) {
+      ElfW(Phdr) segment{};
+      const auto at = static_cast<off_t>(header.e_phoff + i * header.e_phentsize);
+      interpreter =
+          pread(fd, &segment, sizeof segment, at) == sizeof segment && segment.p_type == PT_INTERP;
+    }
+  }
+  close(fd);
+  return !interpreter;
 }
 
 [[noreturn]] void execPila(const ProcessOptions& options = {}, const char* launcher = nullptr,
@@ -218,6 +239,20 @@ bool underWrapper() { return std::getenv("PILA_TEST_WRAPPER") != nullptr; }
 bool binaryIsForeign() {
   static const bool foreign = machineOf(binaryUnderTest()) != machineOf("/proc/self/exe");
   return foreign;
+}
+
+const char* whyNoShims() {
+  if (binaryIsForeign()) return "the shims are built for this machine, not for pila's";
+  static const bool linkedStatically = isStatic(binaryUnderTest());
+  if (linkedStatically) return "a statically linked pila loads no preloaded library";
+  return nullptr;
+}
+
+bool showsAssertion(std::string_view err, std::string_view expression) {
+  const std::string glibc = "Assertion `" + std::string(expression);
+  const std::string musl = "Assertion failed: " + std::string(expression);
+  return err.find(expression.empty() ? glibc : glibc + "' failed") != std::string_view::npos ||
+         err.find(expression.empty() ? musl : musl + " (") != std::string_view::npos;
 }
 
 Child spawnPila() {

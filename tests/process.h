@@ -62,6 +62,16 @@ bool underWrapper();
 // machine, cannot be preloaded into it, and limits set on its process bind the emulator instead.
 bool binaryIsForeign();
 
+// Returns why the shims cannot be preloaded into the pila under test, or nullptr when they can: a
+// pila built for another machine cannot load them, and a statically linked one (against musl,
+// say) loads no preloaded library at all.
+const char* whyNoShims();
+
+// Returns true when `err` holds the C library's diagnostic of a failed assert(`expression`):
+// glibc's "Assertion `EXPRESSION' failed" or musl's "Assertion failed: EXPRESSION". With no
+// expression, of any assertion.
+bool showsAssertion(std::string_view err, std::string_view expression = {});
+
 // Starts pila on pipes.
 Child spawnPila();
 

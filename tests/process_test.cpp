@@ -86,7 +86,7 @@ TEST(Streams, AFailedWriteEndsTheRunWithoutWaitingForInput) {
 }
 
 TEST(Streams, FaultsOfTheStreamsAreErrorsWithStatus1) {
-  if (binaryIsForeign()) GTEST_SKIP() << "the fault shim is built for this machine, not pila's";
+  if (const char* why = whyNoShims()) GTEST_SKIP() << why;
   struct Case {
     const char* fault;
     const char* input;
@@ -172,7 +172,7 @@ TEST(Memory, RunningOutOfMemoryIsAnAssertionNotACrash) {
   const ProcessResult result = runPila(pushes, options);
   EXPECT_FALSE(result.timedOut);
   EXPECT_EQ(result.signal, SIGABRT);
-  EXPECT_NE(result.err.find("Assertion `temp != nullptr' failed"), std::string::npos) << result.err;
+  EXPECT_TRUE(showsAssertion(result.err, "temp != nullptr")) << result.err;
 #endif
 }
 
@@ -180,7 +180,7 @@ TEST(Memory, TheDiagnosticSurvivesAHeapThatStaysExhausted) {
 #ifdef PILA_SANITIZED
   GTEST_SKIP() << "the sanitizers bring their own allocator";
 #else
-  if (binaryIsForeign()) GTEST_SKIP() << "the heap shim is built for this machine, not pila's";
+  if (const char* why = whyNoShims()) GTEST_SKIP() << why;
   // Once the heap has refused a block, it refuses everything until memory is freed, the
   // assertion's own message included: pila must give its entries back first, at any budget.
   std::string pushes;
@@ -192,7 +192,7 @@ TEST(Memory, TheDiagnosticSurvivesAHeapThatStaysExhausted) {
     const ProcessResult result = runPila(pushes, options);
     EXPECT_FALSE(result.timedOut) << budget;
     EXPECT_EQ(result.signal, SIGABRT) << budget;
-    EXPECT_NE(result.err.find("Assertion `temp != nullptr' failed"), std::string::npos)
+    EXPECT_TRUE(showsAssertion(result.err, "temp != nullptr"))
         << "budget " << budget << ": " << result.err;
   }
 #endif
@@ -205,10 +205,12 @@ TEST(Memory, EveryAddressSpaceLimitEndsInSuccessOrTheAssertion) {
   if (binaryIsForeign()) GTEST_SKIP() << "the limit would bind the emulator that runs pila";
   // From too small for the loader to map the C library, through failures before the first
   // prompt and during the pushes, to room enough for the whole session.
+  // Enough pushes that a static pila (against musl, say), which needs no room for a loader or
+  // shared libraries, still runs out within the range.
   std::string session;
-  for (int i = 0; i < 100000; ++i) session += "1\n";
+  for (int i = 0; i < 400000; ++i) session += "1\n";
   session += "x\n";
-  const std::string expected(2 * 100001, ' ');
+  const std::string expected(2 * 400001, ' ');
   int started = 0;
   int succeeded = 0;
   for (std::size_t limit = 3 << 20; limit <= 16 << 20; limit += 64 << 10) {
@@ -227,8 +229,7 @@ TEST(Memory, EveryAddressSpaceLimitEndsInSuccessOrTheAssertion) {
       continue;
     }
     EXPECT_EQ(result.signal, SIGABRT) << "limit " << limit << ": " << result.err;
-    EXPECT_NE(result.err.find("Assertion `"), std::string::npos)
-        << "limit " << limit << ": " << result.err;
+    EXPECT_TRUE(showsAssertion(result.err)) << "limit " << limit << ": " << result.err;
     EXPECT_EQ(result.err.find("terminate called"), std::string::npos) << result.err;
   }
   EXPECT_GT(started, succeeded) << "no limit was tight enough to fail";
@@ -252,6 +253,7 @@ TEST(Memory, AnEntryTakesAtMostSeventeenBytes) {
   GTEST_SKIP() << "the sanitizers' shadow memory makes resident sizes incomparable";
 #else
   if (underWrapper()) GTEST_SKIP() << "too slow under a wrapper";
+  if (const char* why = whyNoShims()) GTEST_SKIP() << why;
   ProcessOptions options;
   options.measurePeak = true;
   const ProcessResult small = runPila("1\n2\n+\ne\np\nx\n", options);

@@ -92,14 +92,21 @@ TEST(Stack, MatchesAVectorAcrossManyNodes) {
   destroyStack(S);  // the sanitizer build checks that everything comes back
 }
 
-#ifndef PILA_SANITIZED
+// What the heap holds is glibc's to tell (mallinfo2), and the sanitizers' allocator keeps its own.
+#if !defined(PILA_SANITIZED) && defined(PILA_HAVE_MALLINFO2)
 // Returns the bytes the heap holds: chunks in use and blocks mapped on their own.
 std::size_t heapHeld() {
   const struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;
 }
+#endif
 
 TEST(Stack, BlocksDoubleFromFourKiBUpToOneMiBThenLeaveTheHeap) {
+#if defined(PILA_SANITIZED)
+  GTEST_SKIP() << "the sanitizers' allocator keeps its own books";
+#elif !defined(PILA_HAVE_MALLINFO2)
+  GTEST_SKIP() << "the C library has no mallinfo2 to tell what the heap holds";
+#else
   Stack S = createStack();
   std::vector<std::size_t> growth;  // what the heap grew by, each time it grew
   growth.reserve(64);
@@ -122,8 +129,8 @@ TEST(Stack, BlocksDoubleFromFourKiBUpToOneMiBThenLeaveTheHeap) {
     EXPECT_GE(growth[k] + 64, expected) << "block " << k;
     EXPECT_LE(growth[k], expected + 4096) << "block " << k;
   }
-}
 #endif
+}
 
 // A stack cleared from several blocks deep carves its nodes again from the start of its first
 // block, as one popped empty does: the same nodes, in the same order, hold the new entries, which
