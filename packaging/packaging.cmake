@@ -122,5 +122,16 @@ set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
   /usr/${CMAKE_INSTALL_MANDIR} /usr/${CMAKE_INSTALL_MANDIR}/man1
   /usr/${CMAKE_INSTALL_DATAROOTDIR}/licenses)
 
+# The release archive: `cmake --build build --target package_source` runs
+# packaging/source-archive.cmake, which writes build/pila-VERSION.tar.gz itself.
+set(CPACK_SOURCE_GENERATOR External)
+set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/packaging/source-archive.cmake)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME pila-${PROJECT_VERSION})
+set(CPACK_PILA_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+set(CPACK_PILA_BINARY_DIR ${CMAKE_CURRENT_BINARY_DIR})
+set(CPACK_PILA_VERSION ${PROJECT_VERSION})
+# Nothing of the tree is copied first: the script takes the files where they are.
+set(CPACK_SOURCE_IGNORE_FILES "/")
+
 set(CPACK_GENERATOR DEB)
 include(CPack)
