@@ -67,6 +67,8 @@ bool isStatic(const char* path) {
   // The test process ignores SIGPIPE, and an ignored signal survives exec: pila must see the
   // default action, as a user's shell gives it, unless the test asks otherwise.
   signal(SIGPIPE, options.sigpipeIgnored ? SIG_IGN : SIG_DFL);
+  // A test run started in the background of a shell script ignores SIGINT, and so would pila.
+  signal(SIGINT, SIG_DFL);
   setenv("MALLOC_PERTURB_", "165", 1);
   std::string preload;
   const auto preloadShim = [&preload](const char* shim) {

@@ -358,6 +358,21 @@ TEST(Terminal, TypedLinesGetTheirAnswersAndTheRunEnds) {
   }
 }
 
+// Ctrl-C is the terminal's: it ends pila at once, by SIGINT, as it ends most programs, with no
+// newline or message of pila's after it.
+TEST(Terminal, CtrlCEndsTheRunAtOnce) {
+  Child child = spawnPilaOnTerminal();
+  std::string screen;
+  ASSERT_TRUE(readUntil(child.out, screen, "> ", milliseconds(5000)));
+  ASSERT_TRUE(writeAll(child.in, "5\n"));
+  ASSERT_TRUE(readUntil(child.out, screen, "5\r\n> ", milliseconds(5000))) << screen;
+  ASSERT_TRUE(writeAll(child.in, "\x03"));
+  const ProcessResult result = waitFor(child, seconds(10));
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.signal, SIGINT);
+  EXPECT_EQ(screen + result.out, "> 5\r\n> ^C") << "the terminal echoes Ctrl-C as ^C";
+}
+
 TEST(Terminal, AReadErrorIsReportedOnALineOfItsOwn) {
   const int dir = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(dir, 0);
