@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include <cstring>
+
 #include "input.h"
 #include "interpreter.h"
 #include "stack.h"
@@ -12,57 +14,89 @@ constexpr std::string_view kPrompt = "> ";
 constexpr std::string_view kInvalidInputMessage = "> Error: Invalid input!";
 constexpr std::string_view kOutOfRangeMessage = "> Error: Number out of range!";
 
-// Acts on one line. Returns true when the line ends the run: whatever its class, that is when its
-// first non-space character is x.
-bool handleLine(Stack S, const Line& line, Writer& out) {
+// Returns true when the run ends after a line that wrote something, and sets `end` to how: once
+// output has failed, nothing more can be shown, so reading stops; otherwise a line whose first
+// non-space character is x ends the run.
+bool endsAfterOutput(const Writer& out, bool startsWithX, RunEnd& end) {
+  if (out.error != 0) {
+    end = RunEnd::WriteFailure;
+    return true;
+  }
+  end = RunEnd::Exit;
+  return startsWithX;
+}
+
+// Acts on one line. Returns true when the run ends there, and sets `end` to how. A line that only
+// pushes writes nothing and cannot start with x.
+bool handleLine(Stack S, const Line& line, Writer& out, RunEnd& end) {
   int firstIdx = -1;
   if (line.overLong) {
     // Too long to be anything but invalid. Its first non-space character may lie past the part
     // that was kept.
     putLine(out, kInvalidInputMessage);
     firstIdx = getFirstNonSpaceIdx(line.text, line.length);
-    return (firstIdx >= 0 ? line.text[firstIdx] : line.overflowLead) == 'x';
+    return endsAfterOutput(out, (firstIdx >= 0 ? line.text[firstIdx] : line.overflowLead) == 'x',
+                           end);
   }
   std::int32_t number = 0;
   switch (checkInput(line.text, line.length, &firstIdx, &number)) {
     case LineClass::NUMBER_LINE:
       if (number != kOutOfRange) {
         push(S, number);
-      } else {
-        putLine(out, kOutOfRangeMessage);
+        return false;
       }
-      break;
+      putLine(out, kOutOfRangeMessage);
+      return endsAfterOutput(out, false, end);
     case LineClass::COMMAND_LINE: {
       const char c = line.text[firstIdx];
       if (isInStackCommand(c)) {
         push(S, toInt(c));
-      } else {
-        applyCommand(c, S, out);
+        return false;
       }
-      break;
+      applyCommand(c, S, out);
+      return endsAfterOutput(out, c == 'x', end);
     }
     case LineClass::INVALID_LINE:
       putLine(out, kInvalidInputMessage);
-      break;
+      return endsAfterOutput(out, line.text[firstIdx] == 'x', end);
     case LineClass::BLANK_LINE:
       break;
   }
-  return firstIdx >= 0 && line.text[firstIdx] == 'x';
+  return false;
 }
 
 RunEnd runLoop(Stack S, Reader& in, Writer& out) {
+  // Nearly every line lies whole in the read buffer, and its prompt fits the write buffer. Such a
+  // line is taken with the reader's place and the writer's cursor in locals, so that what the
+  // line's work stores cannot alias them and they stay in registers; the reader gets its place
+  // back only for a line that must take the slow way.
+  LineRun run = startLineRun(in);
+  char* cursor = out.cursor;
+  const char* const limit = out.limit;  // flushing empties the buffer; its limit stays
   Line line;
   for (;;) {
-    put(out, kPrompt);
-    if (!readLine(in, line)) {
-      // A reader tied to `out` stops once `out` has failed; that is no end of input.
+    if (static_cast<std::size_t>(limit - cursor) >= kPrompt.size() && takeWholeLine(run, line)) {
+      // The line was there before its prompt was written: the bytes come out in the same order.
+      std::memcpy(cursor, kPrompt.data(), kPrompt.size());
+      out.cursor = cursor + kPrompt.size();
+    } else {
+      // A line that lies across reads, or is over-long, or is not read yet.
+      endLineRun(in, run);
+      out.cursor = cursor;
+      put(out, kPrompt);
+      // The prompt's flush may have failed, and the line may be in the buffer already.
       if (out.error != 0) return RunEnd::WriteFailure;
-      return in.error != 0 ? RunEnd::ReadFailure : RunEnd::EndOfInput;
+      const bool read = readLine(in, line);
+      run = startLineRun(in);
+      if (!read) {
+        // A reader tied to `out` stops once `out` has failed; that is no end of input.
+        if (out.error != 0) return RunEnd::WriteFailure;
+        return in.error != 0 ? RunEnd::ReadFailure : RunEnd::EndOfInput;
+      }
     }
-    const bool ends = handleLine(S, line, out);
-    // Once output has failed, nothing more can be shown: stop reading.
-    if (out.error != 0) return RunEnd::WriteFailure;
-    if (ends) return RunEnd::Exit;
+    RunEnd end = RunEnd::Exit;
+    if (handleLine(S, line, out, end)) return end;
+    cursor = out.cursor;
   }
 }
 

@@ -46,25 +46,6 @@ int waitUntilReady(int fd, short events) {
   return 0;
 }
 
-// Returns the newlines among the kNewlineWindow bytes at `window`: bit i for window[i].
-std::uint64_t newlinesAt(const char* window) {
-  std::uint64_t found = 0;
-#ifdef PILA_SSE2_NEWLINES
-  // SSE2 is part of every x86-64: four compares of 16 bytes.
-  const __m128i newline = _mm_set1_epi8('\n');
-  for (std::size_t i = 0; i < kNewlineWindow; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + i));
-    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)));
-    found |= std::uint64_t{hits} << i;
-  }
-#else
-  for (std::size_t i = 0; i < kNewlineWindow; ++i) {
-    found |= std::uint64_t{window[i] == '\n'} << i;
-  }
-#endif
-  return found;
-}
-
 // Starts the newline window at r.next: after a read, or a line taken the slow way.
 void startWindow(Reader& r) {
   r.window = r.next;
@@ -126,6 +107,14 @@ bool refill(Reader& r) {
   }
 }
 
+// takeWholeLine on the reader's own place.
+bool takeWholeLine(Reader& r, Line& line) {
+  LineRun run = startLineRun(r);
+  const bool taken = takeWholeLine(run, line);
+  endLineRun(r, run);
+  return taken;
+}
+
 // Drops the buffered bytes of an over-long line up to its newline, remembering in `lead` the first
 // one that is not a space, while `lead` is still a space. Returns true when it consumed the
 // newline.
@@ -161,28 +150,25 @@ bool keepBytes(Reader& r, std::size_t& length, bool& overflowed, char& lead) {
   return dropBytes(r, lead);
 }
 
-// Takes the next line where it lies, when it lies whole in the buffer and is not over-long, as
-// nearly every line does, without the bookkeeping of a line that spans reads. Returns false,
-// having taken nothing, for any other line.
-bool takeWholeLine(Reader& r, Line& line) {
-  while (r.newlines == 0) {
-    // No newline left in this window: the next one starts where it ends, if anything is there.
-    if (r.end - r.window <= static_cast<std::ptrdiff_t>(kNewlineWindow)) return false;
-    r.window += kNewlineWindow;
-    r.newlines = newlinesAt(r.window);
-  }
-  const char* newline = r.window + std::countr_zero(r.newlines);
-  const auto length = static_cast<std::size_t>(newline - r.next);
-  if (length > kLineCapacity) return false;
-  r.newlines &= r.newlines - 1;
-  line.text = r.next;
-  line.length = length;
-  line.overLong = false;
-  r.next = newline + 1;
-  return true;
-}
-
 }  // namespace
+
+std::uint64_t newlinesAt(const char* window) {
+  std::uint64_t found = 0;
+#ifdef PILA_SSE2_NEWLINES
+  // SSE2 is part of every x86-64: four compares of 16 bytes.
+  const __m128i newline = _mm_set1_epi8('\n');
+  for (std::size_t i = 0; i < kNewlineWindow; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + i));
+    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)));
+    found |= std::uint64_t{hits} << i;
+  }
+#else
+  for (std::size_t i = 0; i < kNewlineWindow; ++i) {
+    found |= std::uint64_t{window[i] == '\n'} << i;
+  }
+#endif
+  return found;
+}
 
 void openWriter(Writer& w, int fd) {
   w.fd = fd;

@@ -3,6 +3,7 @@
 // flushed before every read that may wait, and once the writer has failed nothing more is read.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -126,6 +127,50 @@ void openReader(Reader& r, int fd, Writer* tie);
 // REQUIRES: 0 < blockSize <= kReadBufferSize.
 void openStringReader(Reader& r, std::string_view bytes, std::size_t blockSize = kReadBufferSize,
                       int error = 0);
+
+// A reader's place among the lines that lie whole in its buffer, held apart from the reader for a
+// run of such lines. A copy in the caller's locals stays in registers: the bytes a line's work
+// stores cannot alias it, as they can alias the reader's own fields. Between startLineRun and
+// endLineRun nothing else may use the reader.
+struct LineRun {
+  const char* next;  // as in Reader
+  const char* end;
+  const char* window;
+  std::uint64_t newlines;
+};
+
+// Returns the place of `r`, for takeWholeLine.
+inline LineRun startLineRun(const Reader& r) { return {r.next, r.end, r.window, r.newlines}; }
+
+// Gives the place that takeWholeLine reached back to `r`.
+inline void endLineRun(Reader& r, const LineRun& run) {
+  r.next = run.next;
+  r.window = run.window;
+  r.newlines = run.newlines;
+}
+
+// Returns the newlines among the kNewlineWindow bytes at `window`: bit i for window[i].
+std::uint64_t newlinesAt(const char* window);
+
+// Takes the next line into `line` when it lies whole in the buffer and is not over-long, as nearly
+// every line does. Returns false, having taken nothing, for any other line: readLine takes it.
+inline bool takeWholeLine(LineRun& run, Line& line) {
+  while (run.newlines == 0) {
+    // No newline left in this window: the next one starts where it ends, if anything is there.
+    if (run.end - run.window <= static_cast<std::ptrdiff_t>(kNewlineWindow)) return false;
+    run.window += kNewlineWindow;
+    run.newlines = newlinesAt(run.window);
+  }
+  const char* newline = run.window + std::countr_zero(run.newlines);
+  const auto length = static_cast<std::size_t>(newline - run.next);
+  if (length > kLineCapacity) return false;
+  run.newlines &= run.newlines - 1;
+  line.text = run.next;
+  line.length = length;
+  line.overLong = false;
+  run.next = newline + 1;
+  return true;
+}
 
 // Reads the next line into `line`, however long the line is, without growing memory. The last
 // line counts even without a newline. Returns false, with no line, at the end of input, after a
