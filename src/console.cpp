@@ -11,8 +11,9 @@ namespace pila {
 namespace {
 
 constexpr std::string_view kPrompt = "> ";
-constexpr std::string_view kInvalidInputMessage = "> Error: Invalid input!";
-constexpr std::string_view kOutOfRangeMessage = "> Error: Number out of range!";
+// Messages with their newlines, each written with one put.
+constexpr std::string_view kInvalidInputMessage = "> Error: Invalid input!\n";
+constexpr std::string_view kOutOfRangeMessage = "> Error: Number out of range!\n";
 
 // Returns true when the run ends after a line that wrote something, and sets `end` to how: once
 // output has failed, nothing more can be shown, so reading stops; otherwise a line whose first
@@ -33,7 +34,7 @@ bool handleLine(Stack S, const Line& line, Writer& out, RunEnd& end) {
   if (line.overLong) {
     // Too long to be anything but invalid. Its first non-space character may lie past the part
     // that was kept.
-    putLine(out, kInvalidInputMessage);
+    put(out, kInvalidInputMessage);
     firstIdx = getFirstNonSpaceIdx(line.text, line.length);
     return endsAfterOutput(out, (firstIdx >= 0 ? line.text[firstIdx] : line.overflowLead) == 'x',
                            end);
@@ -45,7 +46,7 @@ bool handleLine(Stack S, const Line& line, Writer& out, RunEnd& end) {
         push(S, number);
         return false;
       }
-      putLine(out, kOutOfRangeMessage);
+      put(out, kOutOfRangeMessage);
       return endsAfterOutput(out, false, end);
     case LineClass::COMMAND_LINE: {
       const char c = line.text[firstIdx];
@@ -57,7 +58,7 @@ bool handleLine(Stack S, const Line& line, Writer& out, RunEnd& end) {
       return endsAfterOutput(out, c == 'x', end);
     }
     case LineClass::INVALID_LINE:
-      putLine(out, kInvalidInputMessage);
+      put(out, kInvalidInputMessage);
       return endsAfterOutput(out, line.text[firstIdx] == 'x', end);
     case LineClass::BLANK_LINE:
       break;

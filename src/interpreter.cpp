@@ -46,22 +46,22 @@ std::string_view missingOperands(char op, const Node* operands) {
   switch (op) {
     case '+':
       if (hasTwoNumbersFrom(operands)) return "";
-      return "> Error: you should have 2 numbers first to perform addition";
+      return "> Error: you should have 2 numbers first to perform addition\n";
     case '&':
       if (hasTwoNumbersFrom(operands)) return "";
-      return "> Error: you should have 2 numbers first to perform ANDing";
+      return "> Error: you should have 2 numbers first to perform ANDing\n";
     case '|':
       if (hasTwoNumbersFrom(operands)) return "";
-      return "> Error: you should have 2 numbers first to perform ORing";
+      return "> Error: you should have 2 numbers first to perform ORing\n";
     case '^':
       if (hasTwoNumbersFrom(operands)) return "";
-      return "> Error: you should have 2 numbers first to perform XOR";
+      return "> Error: you should have 2 numbers first to perform XOR\n";
     case 's':
       if (hasNodesFrom(operands, 2)) return "";
-      return "> Error: you should have 2 values at least to make a swap";
+      return "> Error: you should have 2 values at least to make a swap\n";
     case 'd':
       if (hasNodesFrom(operands, 1)) return "";
-      return "> Error: you should have one value at least to delete";
+      return "> Error: you should have one value at least to delete\n";
     default:
       return "";
   }
@@ -96,7 +96,7 @@ bool hasTwoNumbers(Stack S) { return hasTwoNumbersFrom(S->next); }
 
 bool checkErrors(Stack S, Writer& out) {
   if (isEmpty(S)) {
-    putLine(out, "> Error: Stack is empty, nothing to evaluate!");
+    put(out, "> Error: Stack is empty, nothing to evaluate!\n");
     return false;
   }
   if (isInteger(top(S))) return true;
@@ -105,7 +105,7 @@ bool checkErrors(Stack S, Writer& out) {
   // the stack is left exactly as it was.
   const std::string_view message = missingOperands(toChar(top(S)), S->next->next);
   if (message.empty()) return true;
-  putLine(out, message);
+  put(out, message);
   return false;
 }
 
