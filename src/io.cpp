@@ -24,12 +24,10 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Stores the two digits of `pair`, 0 to 99, at `to`. Byte by byte, not with memcpy: the
-// fortified memcpy cannot see that `to` stays within the scratch line, and would check every pair.
-void putDigitPair(char* to, std::uint32_t pair) {
-  to[0] = kDigitPairs[2 * pair];
-  to[1] = kDigitPairs[2 * pair + 1];
-}
+// Stores the two digits of `pair`, 0 to 99, at `to`, as one two-byte copy. Unchecked: `to` lies
+// within the scratch line of putNumberLine, which has room for the longest number line, and the
+// fortified memcpy, which cannot see that, would check every pair.
+void putDigitPair(char* to, std::uint32_t pair) { __builtin_memcpy(to, kDigitPairs + 2 * pair, 2); }
 
 // True for the errno of a read or write that would have blocked: a parent may hand pila a
 // descriptor in non-blocking mode. The mode belongs to the open file, which pila shares, so pila
