@@ -1,7 +1,5 @@
 #include "console.h"
 
-#include <cstring>
-
 #include "input.h"
 #include "interpreter.h"
 #include "stack.h"
@@ -68,22 +66,19 @@ bool handleLine(Stack S, const Line& line, Writer& out, RunEnd& end) {
 
 RunEnd runLoop(Stack S, Reader& in, Writer& out) {
   // Nearly every line lies whole in the read buffer, and its prompt fits the write buffer. Such a
-  // line is taken with the reader's place and the writer's cursor in locals, so that what the
-  // line's work stores cannot alias them and they stay in registers; the reader gets its place
-  // back only for a line that must take the slow way.
+  // line is taken with the reader's place in a local, so that what the line's work stores cannot
+  // alias it and it stays in registers; the reader gets its place back only for a line that must
+  // take the slow way.
   LineRun run = startLineRun(in);
-  char* cursor = out.cursor;
-  const char* const limit = out.limit;  // flushing empties the buffer; its limit stays
   Line line;
   for (;;) {
-    if (static_cast<std::size_t>(limit - cursor) >= kPrompt.size() && takeWholeLine(run, line)) {
+    if (static_cast<std::size_t>(out.limit - out.cursor) >= kPrompt.size() &&
+        takeWholeLine(in, run, line)) {
       // The line was there before its prompt was written: the bytes come out in the same order.
-      std::memcpy(cursor, kPrompt.data(), kPrompt.size());
-      out.cursor = cursor + kPrompt.size();
+      put(out, kPrompt);
     } else {
       // A line that lies across reads, or is over-long, or is not read yet.
       endLineRun(in, run);
-      out.cursor = cursor;
       put(out, kPrompt);
       // The prompt's flush may have failed, and the line may be in the buffer already.
       if (out.error != 0) return RunEnd::WriteFailure;
@@ -97,7 +92,6 @@ RunEnd runLoop(Stack S, Reader& in, Writer& out) {
     }
     RunEnd end = RunEnd::Exit;
     if (handleLine(S, line, out, end)) return end;
-    cursor = out.cursor;
   }
 }
 

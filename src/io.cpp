@@ -108,7 +108,7 @@ bool refill(Reader& r) {
 // takeWholeLine on the reader's own place.
 bool takeWholeLine(Reader& r, Line& line) {
   LineRun run = startLineRun(r);
-  const bool taken = takeWholeLine(run, line);
+  const bool taken = takeWholeLine(r, run, line);
   endLineRun(r, run);
   return taken;
 }

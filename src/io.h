@@ -131,16 +131,15 @@ void openStringReader(Reader& r, std::string_view bytes, std::size_t blockSize =
 // A reader's place among the lines that lie whole in its buffer, held apart from the reader for a
 // run of such lines. A copy in the caller's locals stays in registers: the bytes a line's work
 // stores cannot alias it, as they can alias the reader's own fields. Between startLineRun and
-// endLineRun nothing else may use the reader.
+// endLineRun the reader is read only through takeWholeLine, and not changed.
 struct LineRun {
   const char* next;  // as in Reader
-  const char* end;
   const char* window;
   std::uint64_t newlines;
 };
 
 // Returns the place of `r`, for takeWholeLine.
-inline LineRun startLineRun(const Reader& r) { return {r.next, r.end, r.window, r.newlines}; }
+inline LineRun startLineRun(const Reader& r) { return {r.next, r.window, r.newlines}; }
 
 // Gives the place that takeWholeLine reached back to `r`.
 inline void endLineRun(Reader& r, const LineRun& run) {
@@ -152,12 +151,13 @@ inline void endLineRun(Reader& r, const LineRun& run) {
 // Returns the newlines among the kNewlineWindow bytes at `window`: bit i for window[i].
 std::uint64_t newlinesAt(const char* window);
 
-// Takes the next line into `line` when it lies whole in the buffer and is not over-long, as nearly
-// every line does. Returns false, having taken nothing, for any other line: readLine takes it.
-inline bool takeWholeLine(LineRun& run, Line& line) {
+// Takes the next line of `r`'s buffer into `line`, from the place `run`, when it lies whole in the
+// buffer and is not over-long, as nearly every line does. Returns false, having taken nothing, for
+// any other line: readLine takes it.
+inline bool takeWholeLine(const Reader& r, LineRun& run, Line& line) {
   while (run.newlines == 0) {
     // No newline left in this window: the next one starts where it ends, if anything is there.
-    if (run.end - run.window <= static_cast<std::ptrdiff_t>(kNewlineWindow)) return false;
+    if (r.end - run.window <= static_cast<std::ptrdiff_t>(kNewlineWindow)) return false;
     run.window += kNewlineWindow;
     run.newlines = newlinesAt(run.window);
   }
