@@ -22,10 +22,9 @@ char nextNonSpaceChar(const char* line, std::size_t length, int pos) {
   return i != length ? line[i] : '\0';
 }
 
-LineClass checkInput(const char* line, std::size_t length, int* firstIdx, std::int32_t* number) {
-  // Most lines are a single byte, a command or a digit: its first non-space byte needs no scan.
-  const int first =
-      length == 1 && line[0] != ' ' && line[0] != '\0' ? 0 : getFirstNonSpaceIdx(line, length);
+LineClass checkLongerInput(const char* line, std::size_t length, int* firstIdx,
+                           std::int32_t* number) {
+  const int first = getFirstNonSpaceIdx(line, length);
   *firstIdx = first;
   if (first < 0) return LineClass::BLANK_LINE;
   const char c = line[first];

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "interpreter.h"
+
 namespace pila {
 
 // The classes of a line, as checkInput returns them.
@@ -19,11 +21,33 @@ enum class LineClass : int {
 // What checkInput gives as the number of a number line whose value exceeds 2147483647.
 inline constexpr std::int32_t kOutOfRange = -1;
 
+// checkInput for every line but those of one digit or one command character.
+LineClass checkLongerInput(const char* line, std::size_t length, int* firstIdx,
+                           std::int32_t* number);
+
 // Classifies the line of `length` bytes at `line`; it ends early at its first zero byte, if it
 // has one. Before deciding anything it stores the line's getFirstNonSpaceIdx through `firstIdx`.
 // For a NUMBER_LINE it also stores, through `number`, the number's value, or kOutOfRange if that
 // exceeds 2147483647: the digits are converted as they are classified, each looked at once.
-LineClass checkInput(const char* line, std::size_t length, int* firstIdx, std::int32_t* number);
+inline LineClass checkInput(const char* line, std::size_t length, int* firstIdx,
+                            std::int32_t* number) {
+  // Most lines are one byte, a digit or a command, as they are in every calculation: those are
+  // told here, inline, so that they cost the same however pila is built.
+  if (length == 1) {
+    const char c = line[0];
+    const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+    if (digit <= 9) {
+      *firstIdx = 0;
+      *number = static_cast<std::int32_t>(digit);
+      return LineClass::NUMBER_LINE;
+    }
+    if (isInStackCommand(c) || isCommand(c)) {
+      *firstIdx = 0;
+      return LineClass::COMMAND_LINE;
+    }
+  }
+  return checkLongerInput(line, length, firstIdx, number);
+}
 
 // Returns the index of the first byte of the line of `length` bytes at `line` that is not a
 // space, or -1 if it has none before its end (or a zero byte).

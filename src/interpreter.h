@@ -6,31 +6,48 @@
 // is stored as -c, so + is -43, & is -38, | is -124, ^ is -94, s is -115 and d is -100.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "io.h"
 #include "stack.h"
 
 namespace pila {
 
+// A set of characters, looked up by byte: the questions below are asked of nearly every line.
+using CharSet = std::array<bool, 256>;
+
+// Returns the set of the characters of `members`. Evaluated only while compiling, for the
+// constants below.
+constexpr CharSet makeCharSet(std::string_view members) {
+  CharSet set{};
+  for (char c : members) set[static_cast<unsigned char>(c)] = true;
+  return set;
+}
+
+inline constexpr CharSet kDirectCommands = makeCharSet("epx");
+inline constexpr CharSet kInStackCommands = makeCharSet("sd+&|^");
+
 // Returns true for the direct commands e, p and x, which act as soon as they are typed.
-bool isCommand(char c);
+constexpr bool isCommand(char c) { return kDirectCommands[static_cast<unsigned char>(c)]; }
 
 // Returns true for the in-stack commands s, d, +, &, | and ^, which wait on the stack until e.
-bool isInStackCommand(char c);
+constexpr bool isInStackCommand(char c) { return kInStackCommands[static_cast<unsigned char>(c)]; }
 
 // Returns the operator entry of `c`: minus c read as a signed 8-bit value.
-std::int32_t toInt(char c);
+constexpr std::int32_t toInt(char c) {
+  return -static_cast<std::int32_t>(static_cast<signed char>(c));
+}
 
 // Returns the character of an entry: the low 8 bits of -v. toChar(toInt(c)) == c.
-char toChar(std::int32_t v);
+constexpr char toChar(std::int32_t v) {
+  // Negate in unsigned arithmetic: -v overflows for -2147483648, whose character is the zero byte.
+  return static_cast<char>(0u - static_cast<std::uint32_t>(v));
+}
 
 // Returns true for a number entry, that is v >= 0.
-bool isInteger(std::int32_t v);
-
-// Carries out the direct command `c`: p lists the stack, e evaluates; x and any other character
-// do nothing here (ending the run is the main loop's business).
-void applyCommand(char c, Stack S, Writer& out);
+constexpr bool isInteger(std::int32_t v) { return v >= 0; }
 
 // Returns true when `S` holds at least `count` entries. Walks at most `count` nodes.
 bool hasNodes(Stack S, int count);
@@ -43,8 +60,67 @@ bool hasTwoNumbers(Stack S);
 // `out` when the stack is empty or an operand is missing. Either way `S` is left as it was.
 bool checkErrors(Stack S, Writer& out);
 
+// Returns `a` combined with `b` by the binary operator `op`: +, &, | or ^.
+constexpr std::int32_t applyOperator(char op, std::int32_t a, std::int32_t b) {
+  switch (op) {
+    case '+':
+      // The sum wraps in 32-bit two's complement, as the user sees it. Adding as unsigned keeps
+      // C++ free of signed overflow; the conversion back is modulo 2^32.
+      return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) +
+                                       static_cast<std::uint32_t>(b));
+    case '&':
+      return a & b;
+    case '|':
+      return a | b;
+    default:
+      return a ^ b;
+  }
+}
+
 // Carries out the operator entry on top of `S`, replacing it and its operands with the result.
 // If checkErrors fails, or the top entry is a number entry, `S` is left as it was.
-void evaluate(Stack S, Writer& out);
+inline void evaluate(Stack S, Writer& out) {
+  // Inline, so that an e costs the same in every build. The operands are looked at here, as
+  // checkErrors looks at them; only when they are missing is checkErrors called, for its message.
+  const Node* op = S->next;
+  if (op != nullptr) {
+    if (isInteger(op->value)) return;
+    const Node* a = op->next;
+    const Node* b = a != nullptr ? a->next : nullptr;
+    const char c = toChar(op->value);
+    if (c == '+' || c == '&' || c == '|' || c == '^') {
+      if (b != nullptr && isInteger(a->value) && isInteger(b->value)) {
+        collapseTopThree(S, applyOperator(c, a->value, b->value));
+        return;
+      }
+    } else if (c == 's') {
+      if (b != nullptr) {
+        pop(S);
+        swapTopTwo(S);
+        return;
+      }
+    } else if (c == 'd') {
+      if (a != nullptr) {
+        pop(S);
+        pop(S);
+        return;
+      }
+    } else {
+      // A negative sum whose character is no in-stack command: nothing to do.
+      return;
+    }
+  }
+  checkErrors(S, out);
+}
+
+// Carries out the direct command `c`: p lists the stack, e evaluates; x and any other character
+// do nothing here (ending the run is the main loop's business).
+inline void applyCommand(char c, Stack S, Writer& out) {
+  if (c == 'p') {
+    printStack(S, out);
+  } else if (c == 'e') {
+    evaluate(S, out);
+  }
+}
 
 }  // namespace pila

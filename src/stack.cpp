@@ -18,19 +18,19 @@ namespace pila {
 
 namespace {
 
-// Every push and pop happens at the top, so nodes are taken and given back in last-in, first-out
-// order. They are carved from blocks, one after the other: the top node is always the last one
-// carved from the top block. That costs a pointer increment instead of a trip through the
-// allocator, and no allocator overhead per node. The first block is small, so a short session
-// stays small; each next one is twice the size, up to 1 MiB as the allocator maps it (a request
-// a little under, for the allocator's own bookkeeping). A block that large is mapped on its own,
-// so freeing it gives it back to the system. Beyond that, blocks are 2 MiB, mapped at a 2 MiB
-// boundary and offered to the kernel for a huge page: a deep stack then costs one page fault a
-// block rather than 512.
+// Nodes are carved from blocks, one after the other (StackHeader, in stack.h). That costs a
+// pointer increment instead of a trip through the allocator, and no allocator overhead per node.
+// The first block is small, so a short session stays small; each next one is twice the size, up to
+// 1 MiB as the allocator maps it (a request a little under, for the allocator's own bookkeeping). A
+// block that large is mapped on its own, so freeing it gives it back to the system. Beyond that,
+// blocks are 2 MiB, mapped at a 2 MiB boundary and offered to the kernel for a huge page: a deep
+// stack then costs one page fault a block rather than 512.
 constexpr std::size_t kFirstBlockBytes = 4096;
 constexpr std::size_t kDoublings = 8;  // up to 4 KiB << 8, 1 MiB
 constexpr std::size_t kAllocatorOverhead = 32;
 constexpr std::size_t kHugeBlockBytes = std::size_t{2} << 20;
+
+}  // namespace
 
 struct Block {
   Block* below;          // the full block beneath, or null
@@ -38,6 +38,8 @@ struct Block {
   std::size_t capacity;  // nodes, which follow this record
   bool mapped;           // mapped on its own, kHugeBlockBytes long, rather than from the heap
 };
+
+namespace {
 
 Node* nodesOf(Block* block) { return reinterpret_cast<Node*>(block + 1); }
 
@@ -89,22 +91,6 @@ void freeBlock(Block* block) {
   }
 }
 
-// The header's allocation. The stack handle points at `head`, its first member, so the rest of
-// the program sees an ordinary header node; only this file knows about the blocks.
-struct StackHeader {
-  Node head;
-  Block* top;      // the block the top node was carved from, or the bottom block of an empty
-                   // stack; null before the first push
-  Node* free;      // the next node of `top` to carve
-  Node* limit;     // one past the last node of `top`
-  Node* retireAt;  // the first node of `top` when a block lies beneath it, else null: once that
-                   // node is popped, `top` is empty and is retired
-  Block* spare;    // the emptied block that lay above `top`, kept for the next push, so that a
-                   // stack moving to and fro across a block's edge does not allocate each time
-};
-
-StackHeader* headerOf(Stack S) { return reinterpret_cast<StackHeader*>(S); }
-
 // Makes `block` the top block, with `carved` of its nodes in use.
 void makeTop(StackHeader* header, Block* block, std::size_t carved) {
   header->top = block;
@@ -113,10 +99,8 @@ void makeTop(StackHeader* header, Block* block, std::size_t carved) {
   header->retireAt = block != nullptr && block->below != nullptr ? nodesOf(block) : nullptr;
 }
 
-// Returns the first node of a new top block, or null if no block could be allocated. Out of
-// line, with retireTop: they run once a block, and kept apart they leave push and pop small
-// enough to be inlined where they are called.
-[[gnu::noinline]] Node* carveFromNewBlock(StackHeader* header) {
+// Returns the first node of a new top block, or null if no block could be allocated.
+Node* carveFromNewBlock(StackHeader* header) {
   const std::size_t depth = header->top != nullptr ? header->top->depth + 1 : 0;
   // The spare, if any, lay at just this depth, so it has just this size.
   Block* block = header->spare;
@@ -134,7 +118,7 @@ void makeTop(StackHeader* header, Block* block, std::size_t carved) {
 // to the heap; the full block beneath becomes the top. The bottom block is never dropped this
 // way: a stack that empties and fills again, as most calculations do, keeps it.
 // REQUIRES: header->top->below != nullptr.
-[[gnu::noinline]] void retireTop(StackHeader* header) {
+void retireTop(StackHeader* header) {
   Block* emptied = header->top;
   makeTop(header, emptied->below, emptied->below->capacity);
   freeBlock(header->spare);
@@ -158,48 +142,25 @@ void destroyStack(Stack S) {
   std::free(header);
 }
 
-void push(Stack S, std::int32_t value) {
-  StackHeader* header = headerOf(S);
-  Node* temp = header->free;
-  if (temp != header->limit) [[likely]] {
-    header->free = temp + 1;
-  } else {
-    temp = carveFromNewBlock(header);
-    if (temp == nullptr) {
-      // The C library formats the assertion's message on the heap, which is exhausted: give the
-      // entries back first, or the diagnostic is lost. The run ends here anyway.
-      clearStack(S);
-    }
-    assert(temp != nullptr);
+void pushOnNewBlock(Stack S, std::int32_t value) {
+  Node* temp = carveFromNewBlock(headerOf(S));
+  if (temp == nullptr) {
+    // The C library formats the assertion's message on the heap, which is exhausted: give the
+    // entries back first, or the diagnostic is lost. The run ends here anyway.
+    clearStack(S);
   }
+  assert(temp != nullptr);
   *temp = Node{value, S->next};
   S->next = temp;
 }
 
-std::int32_t pop(Stack S) {
-  assert(!isEmpty(S));
-  Node* node = S->next;
-  const std::int32_t value = node->value;
-  S->next = node->next;
-  // The node goes back to its block: it is the last one carved.
-  StackHeader* header = headerOf(S);
-  header->free = node;
-  if (node == header->retireAt) [[unlikely]]
-    retireTop(header);
-  return value;
-}
+void retireTopBlock(Stack S) { retireTop(headerOf(S)); }
 
-std::int32_t top(Stack S) {
+void assertNotEmpty(Stack S) {
   assert(!isEmpty(S));
-  return S->next->value;
+  // Reached only when S is not empty after all, which its callers never allow.
+  std::abort();
 }
-
-void replaceTop(Stack S, std::int32_t value) {
-  assert(!isEmpty(S));
-  S->next->value = value;
-}
-
-bool isEmpty(Stack S) { return S->next == nullptr; }
 
 void clearStack(Stack S) {
   // The same as popping every entry, a block at a time: ending a run of ten million entries
