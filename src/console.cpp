@@ -75,7 +75,7 @@ RunEnd runLoop(Stack S, Reader& in, Writer& out) {
     if (static_cast<std::size_t>(out.limit - out.cursor) >= kPrompt.size() &&
         takeWholeLine(in, run, line)) {
       // The line was there before its prompt was written: the bytes come out in the same order.
-      put(out, kPrompt);
+      putInRoom(out, kPrompt);
     } else {
       // A line that lies across reads, or is over-long, or is not read yet.
       endLineRun(in, run);

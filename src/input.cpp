@@ -1,5 +1,8 @@
 #include "input.h"
 
+#include <bit>
+#include <cstring>
+
 #include "interpreter.h"
 
 namespace pila {
@@ -8,19 +11,31 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Takes the eight bytes at `bytes`. If all are digits, stores their value, the first the most
+// significant, through `value` and returns true; otherwise returns false. Eight digits at once, in
+// the lanes of one 64-bit word: a number line's digits cost a third of what they cost one by one.
+bool takeEightDigits(const char* bytes, std::uint64_t* value) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  // The first byte in the lowest lane, whatever the machine's byte order.
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  constexpr std::uint64_t kLanes = 0x0101010101010101;
+  constexpr std::uint64_t kHighNibbles = 0xF0 * kLanes;
+  // Every byte is 0x30 to 0x3F, and then adding 6 leaves it below 0x40 only for 0x30 to 0x39; no
+  // lane carries into the next.
+  if ((word & kHighNibbles) != '0' * kLanes ||
+      ((word + 6 * kLanes) & kHighNibbles) != '0' * kLanes) {
+    return false;
+  }
+  word -= '0' * kLanes;
+  // Neighbouring lanes combined, twice their width each time: pairs, fours, then all eight.
+  word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FF;
+  word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFF;
+  *value = (word * 10000 + (word >> 32)) & 0xFFFFFFFF;
+  return true;
+}
+
 }  // namespace
-
-int getFirstNonSpaceIdx(const char* line, std::size_t length) {
-  std::size_t i = 0;
-  while (i != length && line[i] == ' ') ++i;
-  return i != length && line[i] != '\0' ? static_cast<int>(i) : -1;
-}
-
-char nextNonSpaceChar(const char* line, std::size_t length, int pos) {
-  auto i = static_cast<std::size_t>(pos) + 1;
-  while (i != length && line[i] == ' ') ++i;
-  return i != length ? line[i] : '\0';
-}
 
 LineClass checkLongerInput(const char* line, std::size_t length, int* firstIdx,
                            std::int32_t* number) {
@@ -39,6 +54,10 @@ LineClass checkLongerInput(const char* line, std::size_t length, int* firstIdx,
   // out of range whatever they are.
   std::uint64_t value = 0;
   auto end = static_cast<std::size_t>(first);
+  for (std::uint64_t eight = 0; length - end >= 8 && takeEightDigits(line + end, &eight);
+       end += 8) {
+    value = value * 100000000 + eight;
+  }
   for (; end != length; ++end) {
     const unsigned digit = static_cast<unsigned char>(line[end]) - unsigned{'0'};
     if (digit > 9) break;

@@ -51,10 +51,18 @@ inline LineClass checkInput(const char* line, std::size_t length, int* firstIdx,
 
 // Returns the index of the first byte of the line of `length` bytes at `line` that is not a
 // space, or -1 if it has none before its end (or a zero byte).
-int getFirstNonSpaceIdx(const char* line, std::size_t length);
+inline int getFirstNonSpaceIdx(const char* line, std::size_t length) {
+  std::size_t i = 0;
+  while (i != length && line[i] == ' ') ++i;
+  return i != length && line[i] != '\0' ? static_cast<int>(i) : -1;
+}
 
 // Returns the first byte after index `pos` that is not a space, or the zero byte if only spaces
 // follow to the line's end. REQUIRES: 0 <= pos < length.
-char nextNonSpaceChar(const char* line, std::size_t length, int pos);
+inline char nextNonSpaceChar(const char* line, std::size_t length, int pos) {
+  auto i = static_cast<std::size_t>(pos) + 1;
+  while (i != length && line[i] == ' ') ++i;
+  return i != length ? line[i] : '\0';
+}
 
 }  // namespace pila

@@ -66,4 +66,22 @@ bool checkErrors(Stack S, Writer& out) {
   return false;
 }
 
+void evaluateOther(Stack S, Writer& out) {
+  if (!checkErrors(S, out)) return;
+  switch (toChar(top(S))) {
+    case 's':
+      // The two entries beneath exchange places, as popping both and pushing them back would.
+      pop(S);
+      swapTopTwo(S);
+      break;
+    case 'd':
+      pop(S);
+      pop(S);
+      break;
+    default:
+      // A negative sum whose character is no in-stack command: nothing to do.
+      break;
+  }
+}
+
 }  // namespace pila

@@ -28,12 +28,16 @@ constexpr CharSet makeCharSet(std::string_view members) {
 
 inline constexpr CharSet kDirectCommands = makeCharSet("epx");
 inline constexpr CharSet kInStackCommands = makeCharSet("sd+&|^");
+inline constexpr CharSet kBinaryOperators = makeCharSet("+&|^");
 
 // Returns true for the direct commands e, p and x, which act as soon as they are typed.
 constexpr bool isCommand(char c) { return kDirectCommands[static_cast<unsigned char>(c)]; }
 
 // Returns true for the in-stack commands s, d, +, &, | and ^, which wait on the stack until e.
 constexpr bool isInStackCommand(char c) { return kInStackCommands[static_cast<unsigned char>(c)]; }
+
+// Returns true for the in-stack commands that combine two numbers: +, &, | and ^.
+constexpr bool isBinaryOperator(char c) { return kBinaryOperators[static_cast<unsigned char>(c)]; }
 
 // Returns the operator entry of `c`: minus c read as a signed 8-bit value.
 constexpr std::int32_t toInt(char c) {
@@ -77,40 +81,28 @@ constexpr std::int32_t applyOperator(char op, std::int32_t a, std::int32_t b) {
   }
 }
 
+// evaluate for the cases it leaves: an empty stack, a swap, a delete, an operator without its
+// operands, and a negative entry that is no operator. REQUIRES: the top entry is no number, and
+// is no binary operator over two numbers.
+void evaluateOther(Stack S, Writer& out);
+
 // Carries out the operator entry on top of `S`, replacing it and its operands with the result.
 // If checkErrors fails, or the top entry is a number entry, `S` is left as it was.
 inline void evaluate(Stack S, Writer& out) {
-  // Inline, so that an e costs the same in every build. The operands are looked at here, as
-  // checkErrors looks at them; only when they are missing is checkErrors called, for its message.
+  // The two commonest cases, inline so that they cost the same in every build: a number on top,
+  // and a binary operator over two numbers, whose checks pass and write nothing.
   const Node* op = S->next;
   if (op != nullptr) {
     if (isInteger(op->value)) return;
     const Node* a = op->next;
-    const Node* b = a != nullptr ? a->next : nullptr;
     const char c = toChar(op->value);
-    if (c == '+' || c == '&' || c == '|' || c == '^') {
-      if (b != nullptr && isInteger(a->value) && isInteger(b->value)) {
-        collapseTopThree(S, applyOperator(c, a->value, b->value));
-        return;
-      }
-    } else if (c == 's') {
-      if (b != nullptr) {
-        pop(S);
-        swapTopTwo(S);
-        return;
-      }
-    } else if (c == 'd') {
-      if (a != nullptr) {
-        pop(S);
-        pop(S);
-        return;
-      }
-    } else {
-      // A negative sum whose character is no in-stack command: nothing to do.
+    if (isBinaryOperator(c) && a != nullptr && a->next != nullptr && isInteger(a->value) &&
+        isInteger(a->next->value)) {
+      collapseTopThree(S, applyOperator(c, a->value, a->next->value));
       return;
     }
   }
-  checkErrors(S, out);
+  evaluateOther(S, out);
 }
 
 // Carries out the direct command `c`: p lists the stack, e evaluates; x and any other character

@@ -17,6 +17,7 @@ inline constexpr std::size_t kLineCapacity = 103;
 
 inline constexpr std::size_t kReadBufferSize = 128 * 1024;
 inline constexpr std::size_t kNewlineWindow = 64;
+static_assert(kNewlineWindow <= kLineCapacity, "a line within one window is never over-long");
 inline constexpr std::size_t kWriteBufferSize = 64 * 1024;
 
 // The room putNumberLine needs: "-2147483648\n". A writer's capacity is never less.
@@ -64,17 +65,22 @@ bool flush(Writer& w);
 // Buffers `bytes` when they do not fit in what is left of the buffer, flushing as it fills.
 void putSlow(Writer& w, std::string_view bytes);
 
-// Buffers `bytes`, flushing as the buffer fills. Every prompt goes through here, so the common
-// case, room in the buffer, is inline.
-inline void put(Writer& w, std::string_view bytes) {
+// Buffers `bytes`, for which the buffer has room. REQUIRES: bytes.size() <= w.limit - w.cursor.
+inline void putInRoom(Writer& w, std::string_view bytes) {
   // `cursor` is read once: the bytes stored could otherwise alias it.
   char* cursor = w.cursor;
-  if (bytes.size() > static_cast<std::size_t>(w.limit - cursor)) {
+  std::memcpy(cursor, bytes.data(), bytes.size());
+  w.cursor = cursor + bytes.size();
+}
+
+// Buffers `bytes`, flushing as the buffer fills. Every message goes through here, so the common
+// case, room in the buffer, is inline.
+inline void put(Writer& w, std::string_view bytes) {
+  if (bytes.size() > static_cast<std::size_t>(w.limit - w.cursor)) {
     putSlow(w, bytes);
     return;
   }
-  std::memcpy(cursor, bytes.data(), bytes.size());
-  w.cursor = cursor + bytes.size();
+  putInRoom(w, bytes);
 }
 
 // Buffers `text` followed by a newline.
@@ -155,18 +161,28 @@ std::uint64_t newlinesAt(const char* window);
 // buffer and is not over-long, as nearly every line does. Returns false, having taken nothing, for
 // any other line: readLine takes it.
 inline bool takeWholeLine(const Reader& r, LineRun& run, Line& line) {
-  while (run.newlines == 0) {
+  if (run.newlines == 0) [[unlikely]] {
     // No newline left in this window: the next one starts where it ends, if anything is there.
-    if (r.end - run.window <= static_cast<std::ptrdiff_t>(kNewlineWindow)) return false;
-    run.window += kNewlineWindow;
-    run.newlines = newlinesAt(run.window);
+    const char* window = run.window;
+    std::uint64_t newlines = 0;
+    do {
+      if (r.end - window <= static_cast<std::ptrdiff_t>(kNewlineWindow)) return false;
+      window += kNewlineWindow;
+      newlines = newlinesAt(window);
+    } while (newlines == 0);
+    // Only a line that began in an earlier window can be over-long: one that begins and ends in
+    // the same window is shorter than the window, and so than kLineCapacity. The place moves on
+    // only with the line, so that a window with newlines always holds the start of the next line.
+    if (static_cast<std::size_t>(window + std::countr_zero(newlines) - run.next) > kLineCapacity) {
+      return false;
+    }
+    run.window = window;
+    run.newlines = newlines;
   }
   const char* newline = run.window + std::countr_zero(run.newlines);
-  const auto length = static_cast<std::size_t>(newline - run.next);
-  if (length > kLineCapacity) return false;
   run.newlines &= run.newlines - 1;
   line.text = run.next;
-  line.length = length;
+  line.length = static_cast<std::size_t>(newline - run.next);
   line.overLong = false;
   run.next = newline + 1;
   return true;

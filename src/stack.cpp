@@ -156,11 +156,7 @@ void pushOnNewBlock(Stack S, std::int32_t value) {
 
 void retireTopBlock(Stack S) { retireTop(headerOf(S)); }
 
-void assertNotEmpty(Stack S) {
-  assert(!isEmpty(S));
-  // Reached only when S is not empty after all, which its callers never allow.
-  std::abort();
-}
+void assertNotEmpty(Stack S) { assert(!isEmpty(S)); }
 
 void clearStack(Stack S) {
   // The same as popping every entry, a block at a time: ending a run of ten million entries

@@ -54,9 +54,9 @@ void pushOnNewBlock(Stack S, std::int32_t value);
 // Retires the top block of `S`, whose first node was just given back. Only pop calls it.
 void retireTopBlock(Stack S);
 
-// Stops the program with the assertion that `S` is not empty. Only the checks below call it,
-// when S is empty: out of line, each check costs a compare and a branch.
-[[noreturn]] void assertNotEmpty(Stack S);
+// Asserts that `S` is not empty. The checks below call it only when S is empty, so that inline
+// each costs a compare and a branch.
+void assertNotEmpty(Stack S);
 
 inline StackHeader* headerOf(Stack S) { return reinterpret_cast<StackHeader*>(S); }
 
