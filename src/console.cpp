@@ -53,6 +53,9 @@ bool handleLine(Stack S, const Line& line, Writer& out, RunEnd& end) {
         return false;
       }
       applyCommand(c, S, out);
+      // An e writes one message at most: a write of it that fails is noticed with the next line
+      // that writes, or when reading would begin again.
+      if (c == 'e') return false;
       return endsAfterOutput(out, c == 'x', end);
     }
     case LineClass::INVALID_LINE:
