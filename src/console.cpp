@@ -25,18 +25,20 @@ bool endsAfterOutput(const Writer& out, bool startsWithX, RunEnd& end) {
   return startsWithX;
 }
 
-// Acts on one line. Returns true when the run ends there, and sets `end` to how. A line that only
-// pushes writes nothing and cannot start with x.
+// Acts on an over-long line. Returns true when the run ends there, and sets `end` to how.
+bool handleOverLongLine(const Line& line, Writer& out, RunEnd& end) {
+  // Too long to be anything but invalid. Its first non-space character may lie past the part that
+  // was kept.
+  put(out, kInvalidInputMessage);
+  const int firstIdx = getFirstNonSpaceIdx(line.text, line.length);
+  return endsAfterOutput(out, (firstIdx >= 0 ? line.text[firstIdx] : line.overflowLead) == 'x',
+                         end);
+}
+
+// Acts on one line that is not over-long. Returns true when the run ends there, and sets `end` to
+// how. A line that only pushes writes nothing and cannot start with x.
 bool handleLine(Stack S, const Line& line, Writer& out, RunEnd& end) {
   int firstIdx = -1;
-  if (line.overLong) {
-    // Too long to be anything but invalid. Its first non-space character may lie past the part
-    // that was kept.
-    put(out, kInvalidInputMessage);
-    firstIdx = getFirstNonSpaceIdx(line.text, line.length);
-    return endsAfterOutput(out, (firstIdx >= 0 ? line.text[firstIdx] : line.overflowLead) == 'x',
-                           end);
-  }
   std::int32_t number = 0;
   switch (checkInput(line.text, line.length, &firstIdx, &number)) {
     case LineClass::NUMBER_LINE:
@@ -91,6 +93,11 @@ RunEnd runLoop(Stack S, Reader& in, Writer& out) {
         // A reader tied to `out` stops once `out` has failed; that is no end of input.
         if (out.error != 0) return RunEnd::WriteFailure;
         return in.error != 0 ? RunEnd::ReadFailure : RunEnd::EndOfInput;
+      }
+      if (line.overLong) {
+        RunEnd end = RunEnd::Exit;
+        if (handleOverLongLine(line, out, end)) return end;
+        continue;
       }
     }
     RunEnd end = RunEnd::Exit;

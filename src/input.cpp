@@ -37,17 +37,15 @@ bool takeEightDigits(const char* bytes, std::uint64_t* value) {
 
 }  // namespace
 
-LineClass checkLongerInput(const char* line, std::size_t length, int* firstIdx,
-                           std::int32_t* number) {
+Classification classifyLongerLine(const char* line, std::size_t length) {
   const int first = getFirstNonSpaceIdx(line, length);
-  *firstIdx = first;
-  if (first < 0) return LineClass::BLANK_LINE;
+  if (first < 0) return {LineClass::BLANK_LINE, first, 0};
   const char c = line[first];
   // A line that starts with anything but a digit can only be a command: one character, alone.
   if (!isDigit(c)) {
     const bool alone = nextNonSpaceChar(line, length, first) == '\0';
-    return alone && (isInStackCommand(c) || isCommand(c)) ? LineClass::COMMAND_LINE
-                                                          : LineClass::INVALID_LINE;
+    const bool command = alone && (isInStackCommand(c) || isCommand(c));
+    return {command ? LineClass::COMMAND_LINE : LineClass::INVALID_LINE, first, 0};
   }
   // Digits, converted as they are read, then nothing but spaces. The digits are only counted on
   // the way, not checked: ten or fewer past the leading zeros are exact in 64 bits, and more are
@@ -70,10 +68,9 @@ LineClass checkLongerInput(const char* line, std::size_t length, int* firstIdx,
     inRange = inRange && end - lead <= 10;
   }
   if (end != length && nextNonSpaceChar(line, length, static_cast<int>(end) - 1) != '\0') {
-    return LineClass::INVALID_LINE;
+    return {LineClass::INVALID_LINE, first, 0};
   }
-  *number = inRange ? static_cast<std::int32_t>(value) : kOutOfRange;
-  return LineClass::NUMBER_LINE;
+  return {LineClass::NUMBER_LINE, first, inRange ? static_cast<std::int32_t>(value) : kOutOfRange};
 }
 
 }  // namespace pila

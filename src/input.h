@@ -21,9 +21,16 @@ enum class LineClass : int {
 // What checkInput gives as the number of a number line whose value exceeds 2147483647.
 inline constexpr std::int32_t kOutOfRange = -1;
 
+// What checkInput finds: the class, the first non-space index, and for a NUMBER_LINE its number.
+// Returned by value, so that the caller's copies stay in registers.
+struct Classification {
+  LineClass lineClass;
+  int firstIdx;
+  std::int32_t number;
+};
+
 // checkInput for every line but those of one digit or one command character.
-LineClass checkLongerInput(const char* line, std::size_t length, int* firstIdx,
-                           std::int32_t* number);
+Classification classifyLongerLine(const char* line, std::size_t length);
 
 // Classifies the line of `length` bytes at `line`; it ends early at its first zero byte, if it
 // has one. Before deciding anything it stores the line's getFirstNonSpaceIdx through `firstIdx`.
@@ -46,7 +53,10 @@ inline LineClass checkInput(const char* line, std::size_t length, int* firstIdx,
       return LineClass::COMMAND_LINE;
     }
   }
-  return checkLongerInput(line, length, firstIdx, number);
+  const Classification found = classifyLongerLine(line, length);
+  *firstIdx = found.firstIdx;
+  if (found.lineClass == LineClass::NUMBER_LINE) *number = found.number;
+  return found.lineClass;
 }
 
 // Returns the index of the first byte of the line of `length` bytes at `line` that is not a

@@ -18,31 +18,11 @@ bool hasTwoNumbersFrom(const Node* first) {
   return hasNodesFrom(first, 2) && isInteger(first->value) && isInteger(first->next->value);
 }
 
-// Returns the message for the operator `op` when the entries from `operands` down lack what it
-// needs, or "" when they have it. A character that is no operator needs nothing.
-std::string_view missingOperands(char op, const Node* operands) {
-  switch (op) {
-    case '+':
-      if (hasTwoNumbersFrom(operands)) return "";
-      return "> Error: you should have 2 numbers first to perform addition\n";
-    case '&':
-      if (hasTwoNumbersFrom(operands)) return "";
-      return "> Error: you should have 2 numbers first to perform ANDing\n";
-    case '|':
-      if (hasTwoNumbersFrom(operands)) return "";
-      return "> Error: you should have 2 numbers first to perform ORing\n";
-    case '^':
-      if (hasTwoNumbersFrom(operands)) return "";
-      return "> Error: you should have 2 numbers first to perform XOR\n";
-    case 's':
-      if (hasNodesFrom(operands, 2)) return "";
-      return "> Error: you should have 2 values at least to make a swap\n";
-    case 'd':
-      if (hasNodesFrom(operands, 1)) return "";
-      return "> Error: you should have one value at least to delete\n";
-    default:
-      return "";
-  }
+// Writes `message`, and returns false: the check it reports has failed.
+bool fail(Writer& out, std::string_view message) {
+  // Each message is a constant, so that its copy into the buffer is as short as its length.
+  put(out, message);
+  return false;
 }
 
 }  // namespace
@@ -52,35 +32,34 @@ bool hasNodes(Stack S, int count) { return hasNodesFrom(S->next, count); }
 bool hasTwoNumbers(Stack S) { return hasTwoNumbersFrom(S->next); }
 
 bool checkErrors(Stack S, Writer& out) {
-  if (isEmpty(S)) {
-    put(out, "> Error: Stack is empty, nothing to evaluate!\n");
-    return false;
-  }
+  if (isEmpty(S)) return fail(out, "> Error: Stack is empty, nothing to evaluate!\n");
   if (isInteger(top(S))) return true;
 
   // The operands are the entries beneath the operator entry; they are read through the links, and
   // the stack is left exactly as it was.
-  const std::string_view message = missingOperands(toChar(top(S)), S->next->next);
-  if (message.empty()) return true;
-  put(out, message);
-  return false;
-}
-
-void evaluateOther(Stack S, Writer& out) {
-  if (!checkErrors(S, out)) return;
+  const Node* operands = S->next->next;
   switch (toChar(top(S))) {
+    case '+':
+      return hasTwoNumbersFrom(operands) ||
+             fail(out, "> Error: you should have 2 numbers first to perform addition\n");
+    case '&':
+      return hasTwoNumbersFrom(operands) ||
+             fail(out, "> Error: you should have 2 numbers first to perform ANDing\n");
+    case '|':
+      return hasTwoNumbersFrom(operands) ||
+             fail(out, "> Error: you should have 2 numbers first to perform ORing\n");
+    case '^':
+      return hasTwoNumbersFrom(operands) ||
+             fail(out, "> Error: you should have 2 numbers first to perform XOR\n");
     case 's':
-      // The two entries beneath exchange places, as popping both and pushing them back would.
-      pop(S);
-      swapTopTwo(S);
-      break;
+      return hasNodesFrom(operands, 2) ||
+             fail(out, "> Error: you should have 2 values at least to make a swap\n");
     case 'd':
-      pop(S);
-      pop(S);
-      break;
+      return hasNodesFrom(operands, 1) ||
+             fail(out, "> Error: you should have one value at least to delete\n");
     default:
-      // A negative sum whose character is no in-stack command: nothing to do.
-      break;
+      // A character that is no operator needs nothing.
+      return true;
   }
 }
 

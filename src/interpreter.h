@@ -81,28 +81,41 @@ constexpr std::int32_t applyOperator(char op, std::int32_t a, std::int32_t b) {
   }
 }
 
-// evaluate for the cases it leaves: an empty stack, a swap, a delete, an operator without its
-// operands, and a negative entry that is no operator. REQUIRES: the top entry is no number, and
-// is no binary operator over two numbers.
-void evaluateOther(Stack S, Writer& out);
-
 // Carries out the operator entry on top of `S`, replacing it and its operands with the result.
 // If checkErrors fails, or the top entry is a number entry, `S` is left as it was.
 inline void evaluate(Stack S, Writer& out) {
-  // The two commonest cases, inline so that they cost the same in every build: a number on top,
-  // and a binary operator over two numbers, whose checks pass and write nothing.
+  // Inline, so that an e costs the same in every build. The operands are looked at here as
+  // checkErrors looks at them; only an e that fails goes out of line, for its message.
   const Node* op = S->next;
   if (op != nullptr) {
     if (isInteger(op->value)) return;
     const Node* a = op->next;
     const char c = toChar(op->value);
-    if (isBinaryOperator(c) && a != nullptr && a->next != nullptr && isInteger(a->value) &&
-        isInteger(a->next->value)) {
-      collapseTopThree(S, applyOperator(c, a->value, a->next->value));
+    if (isBinaryOperator(c)) {
+      if (a != nullptr && a->next != nullptr && isInteger(a->value) && isInteger(a->next->value)) {
+        collapseTopThree(S, applyOperator(c, a->value, a->next->value));
+        return;
+      }
+    } else if (c == 's') {
+      if (a != nullptr && a->next != nullptr) {
+        // The two entries beneath exchange places, as popping both and pushing them back would.
+        pop(S);
+        swapTopTwo(S);
+        return;
+      }
+    } else if (c == 'd') {
+      if (a != nullptr) {
+        pop(S);
+        pop(S);
+        return;
+      }
+    } else {
+      // A negative sum whose character is no in-stack command: nothing to do.
       return;
     }
   }
-  evaluateOther(S, out);
+  // The stack is empty, or the operator lacks its operands: checkErrors writes which.
+  checkErrors(S, out);
 }
 
 // Carries out the direct command `c`: p lists the stack, e evaluates; x and any other character

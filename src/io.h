@@ -86,8 +86,49 @@ inline void put(Writer& w, std::string_view bytes) {
 // Buffers `text` followed by a newline.
 void putLine(Writer& w, std::string_view text);
 
+// "00" to "99", for numbers written two digits at a time.
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Stores the two digits of `pair`, 0 to 99, at `to`, as one two-byte copy. Unchecked: `to` lies
+// within the scratch line of putNumberLine, which has room for the longest number line, and the
+// fortified memcpy, which cannot see that, would check every pair.
+inline void putDigitPair(char* to, std::uint32_t pair) {
+  __builtin_memcpy(to, kDigitPairs + 2 * pair, 2);
+}
+
 // Buffers the signed decimal form of `value` followed by a newline: the bytes of printf("%d\n").
-void putNumberLine(Writer& w, std::int32_t value);
+// Inline: a listing writes one for every number entry.
+inline void putNumberLine(Writer& w, std::int32_t value) {
+  // With room for the longest line this can make, the line goes straight into the buffer.
+  if (static_cast<std::size_t>(w.limit - w.cursor) < kLongestNumberLine) flush(w);
+  // The line is made from its end, two digits at a time, in a scratch twice its longest; then
+  // the longest line's worth from its start is stored, so that no length need be known first.
+  // What follows the line in the buffer is not yet output, and is written over later.
+  char scratch[2 * kLongestNumberLine];
+  char* const end = scratch + kLongestNumberLine;
+  char* start = end;
+  *--start = '\n';
+  // As unsigned, so that the most negative value has a magnitude.
+  std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  while (magnitude >= 100) {
+    start -= 2;
+    putDigitPair(start, magnitude % 100);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    start -= 2;
+    putDigitPair(start, magnitude);
+  } else {
+    *--start = static_cast<char>('0' + magnitude);
+  }
+  if (value < 0) *--start = '-';
+  std::memcpy(w.cursor, start, kLongestNumberLine);
+  w.cursor += end - start;
+}
 
 // One line of input, without its newline.
 struct Line {
