@@ -52,6 +52,14 @@ inline LineClass checkInput(const char* line, std::size_t length, int* firstIdx,
       *firstIdx = 0;
       return LineClass::COMMAND_LINE;
     }
+  } else if (length == 2) {
+    const unsigned tens = static_cast<unsigned char>(line[0]) - unsigned{'0'};
+    const unsigned ones = static_cast<unsigned char>(line[1]) - unsigned{'0'};
+    if (tens <= 9 && ones <= 9) {
+      *firstIdx = 0;
+      *number = static_cast<std::int32_t>(tens * 10 + ones);
+      return LineClass::NUMBER_LINE;
+    }
   }
   const Classification found = classifyLongerLine(line, length);
   *firstIdx = found.firstIdx;
