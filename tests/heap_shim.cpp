@@ -2,14 +2,18 @@
 // the same on every machine. PILA_HEAP_BUDGET is the most bytes that the heap and pila's own
 // anonymous mappings may hold at once. A request that would pass it fails, and from then on
 // every request fails until memory is given back, as when the address space has run out: what
-// the program frees is all it has left to use.
+// the program frees is all it has left to use. With PILA_HEAP_MISPLACE set, every anonymous mapping
+// starts a page past a 2 MiB boundary, as other kernels may place one; with no budget too, the
+// heap is unlimited.
 #include <dlfcn.h>
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 
 extern "C" {
@@ -30,10 +34,17 @@ std::size_t budget() {
   return bytes;
 }
 
-// Returns true when `size` more bytes may be taken; otherwise the heap is exhausted.
+bool misplaced() {
+  static const bool set = std::getenv("PILA_HEAP_MISPLACE") != nullptr;
+  return set;
+}
+
+// Returns true when `size` more bytes may be taken; otherwise the heap is exhausted. What is in
+// use may pass the budget by the last block's rounding: a block's usable size is counted, and it
+// can be larger than its request.
 bool mayTake(std::size_t size) {
   if (budget() == 0) return true;
-  if (!exhausted && size <= budget() - inUse) return true;
+  if (!exhausted && inUse <= budget() && size <= budget() - inUse) return true;
   exhausted = true;
   errno = ENOMEM;
   return false;
@@ -72,22 +83,48 @@ extern "C" void free(void* block) {
   __libc_free(block);
 }
 
+namespace {
+
+using Mmap = void* (*)(void*, std::size_t, int, int, int, off_t);
+using Munmap = int (*)(void*, std::size_t);
+
+Munmap realMunmap() {
+  static const auto real = reinterpret_cast<Munmap>(dlsym(RTLD_NEXT, "munmap"));
+  return real;
+}
+
+// Maps `length` bytes starting one page past a 2 MiB boundary: a larger area is mapped, and what
+// lies around the part returned is given back at once.
+void* mapMisplaced(Mmap realMmap, std::size_t length, int protection, int flags) {
+  constexpr std::uintptr_t kBoundary = std::uintptr_t{2} << 20;
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t reserved = length + kBoundary + page;
+  void* area = realMmap(nullptr, reserved, protection, flags, -1, 0);
+  if (area == MAP_FAILED) return area;
+  const auto start = reinterpret_cast<std::uintptr_t>(area);
+  const std::uintptr_t placed = ((start + kBoundary - 1) & ~(kBoundary - 1)) + page;
+  if (placed != start) realMunmap()(area, placed - start);
+  realMunmap()(reinterpret_cast<void*>(placed + length), start + reserved - (placed + length));
+  return reinterpret_cast<void*>(placed);
+}
+
+}  // namespace
+
 // Only pila's own mappings come here: the C library maps its large heap chunks internally.
 extern "C" void* mmap(void* address, std::size_t length, int protection, int flags, int fd,
                       off_t offset) {
-  using Mmap = void* (*)(void*, std::size_t, int, int, int, off_t);
   static const auto realMmap = reinterpret_cast<Mmap>(dlsym(RTLD_NEXT, "mmap"));
   const bool anonymous = (flags & MAP_ANONYMOUS) != 0;
   if (anonymous && !mayTake(length)) return MAP_FAILED;
-  void* area = realMmap(address, length, protection, flags, fd, offset);
+  void* area = anonymous && address == nullptr && misplaced()
+                   ? mapMisplaced(realMmap, length, protection, flags)
+                   : realMmap(address, length, protection, flags, fd, offset);
   if (anonymous && area != MAP_FAILED) inUse += length;
   return area;
 }
 
 extern "C" int munmap(void* address, std::size_t length) {
-  using Munmap = int (*)(void*, std::size_t);
-  static const auto realMunmap = reinterpret_cast<Munmap>(dlsym(RTLD_NEXT, "munmap"));
-  const int result = realMunmap(address, length);
+  const int result = realMunmap()(address, length);
   if (result == 0) {
     inUse -= std::min(inUse, length);
     exhausted = false;

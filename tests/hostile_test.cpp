@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "model.h"
 #include "process.h"
@@ -46,8 +47,10 @@ TEST(Hostile, RandomLinesOfTheCalculatorsOwnCharacters) {
   // Short lines of digits, spaces and commands keep the stack busy: evaluations that succeed and
   // fail, wrapping sums, swaps and deletes of operator entries. No p, whose listings would grow
   // with the stack, and no x.
+  // A string_view literal, whose size counts the zero byte and what follows it.
+  using namespace std::string_view_literals;
   const std::size_t size = underWrapper() ? 200 << 10 : 10 << 20;
-  expectSoundRun(randomBytes(size, "0123456789999  \n\n\n\n\n\n+&|^sdeee\0\r\t", 2));
+  expectSoundRun(randomBytes(size, "0123456789999  \n\n\n\n\n\n+&|^sdeee\0\r\t"sv, 2));
 }
 
 TEST(Hostile, LinesOfZeroBytesAreBlank) {

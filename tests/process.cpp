@@ -83,9 +83,10 @@ bool isStatic(const char* path) {
     preloadShim(PILA_PEAK_SHIM);
     setenv("PILA_PEAK_FD", std::to_string(peakFd).c_str(), 1);
   }
-  if (options.heapBudget != 0) {
+  if (options.heapBudget != 0 || options.misplacedMappings) {
     preloadShim(PILA_HEAP_SHIM);
     setenv("PILA_HEAP_BUDGET", std::to_string(options.heapBudget).c_str(), 1);
+    if (options.misplacedMappings) setenv("PILA_HEAP_MISPLACE", "1", 1);
   }
   if (!preload.empty()) setenv("LD_PRELOAD", preload.c_str(), 1);
   std::vector<std::string> words;
@@ -168,6 +169,11 @@ ProcessResult runPila(std::string_view input, const ProcessOptions& options) {
       const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
       setrlimit(RLIMIT_AS, &limit);
     }
+    if (options.fileSizeLimit != 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     execPila(options, nullptr, peakFd);
   }
   closeFd(inPipe[0]);
@@ -241,6 +247,13 @@ bool underWrapper() { return std::getenv("PILA_TEST_WRAPPER") != nullptr; }
 bool binaryIsForeign() {
   static const bool foreign = machineOf(binaryUnderTest()) != machineOf("/proc/self/exe");
   return foreign;
+}
+
+std::size_t binaryPointerSize() {
+  // What machineOf gives starts with the ELF class: 1 for 32-bit, 2 for 64-bit.
+  static const std::string machine = machineOf(binaryUnderTest());
+  if (machine.empty()) return sizeof(void*);
+  return machine[0] == 1 ? 4 : 8;
 }
 
 const char* whyNoShims() {

@@ -35,6 +35,12 @@ struct ProcessOptions {
   // With a budget, the child's heap holds at most this many bytes; once a request has failed,
   // every one fails until memory is freed (heap_shim.cpp).
   std::size_t heapBudget = 0;
+  // The child's own mappings start a page past a 2 MiB boundary, as other kernels may place them
+  // (heap_shim.cpp).
+  bool misplacedMappings = false;
+  // RLIMIT_FSIZE for the child, if not 0, with SIGXFSZ ignored, so that a write past the limit
+  // fails with EFBIG, as `(trap '' XFSZ; ulimit -f ...)` has it.
+  std::size_t fileSizeLimit = 0;
   std::chrono::seconds timeout{60};  // then the child is killed and timedOut is set
 };
 
@@ -61,6 +67,9 @@ bool underWrapper();
 // runs under an emulator such as qemu-user, named by PILA_TEST_WRAPPER). The shims, built for this
 // machine, cannot be preloaded into it, and limits set on its process bind the emulator instead.
 bool binaryIsForeign();
+
+// Returns the size of a pointer in the pila under test: 8 for a 64-bit build, 4 for a 32-bit one.
+std::size_t binaryPointerSize();
 
 // Returns why the shims cannot be preloaded into the pila under test, or nullptr when they can: a
 // pila built for another machine cannot load them, and a statically linked one (against musl,

@@ -7,12 +7,18 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "io.h"
+#include "model.h"
+#include "stack_blocks.h"
 
 namespace {
 
@@ -104,6 +110,10 @@ TEST(Streams, FaultsOfTheStreamsAreErrorsWithStatus1) {
       {"eagain-then-zero", "1\np\nx\n", "", "pila: write error: No space left on device\n"},
       // Everything was written; only closing standard output failed.
       {"close-eio", "3\np\nx\n", "> > 3\n> ", "pila: write error: Input/output error\n"},
+      // The wait for a stream that would block fails: for reading after the first prompt went
+      // out, for writing with that prompt.
+      {"read-eagain,poll-enomem", "1\np\nx\n", "> ", "pila: read error: Cannot allocate memory\n"},
+      {"write-eagain,poll-enomem", "1\np\nx\n", "", "pila: write error: Cannot allocate memory\n"},
   };
   for (const Case& c : cases) {
     ProcessOptions options;
@@ -114,6 +124,58 @@ TEST(Streams, FaultsOfTheStreamsAreErrorsWithStatus1) {
     EXPECT_EQ(result.out, c.out) << c.fault << " on " << c.input;
     EXPECT_EQ(result.err, c.err) << c.fault << " on " << c.input;
     EXPECT_EQ(result.exitCode, 1) << c.fault << " on " << c.input;
+  }
+}
+
+TEST(Streams, InterruptedCallsAreNoFailures) {
+  if (const char* why = whyNoShims()) GTEST_SKIP() << why;
+  // A wait for a stream that would block is interrupted before each one succeeds; a close that is
+  // interrupted has closed the descriptor all the same, as Linux's does.
+  const std::string session = "12\n30\n+\ne\np\n" + std::string(300, '7') + "\nq\np\nx\n";
+  for (const char* fault : {"eagain,poll-eintr", "close-eintr"}) {
+    ProcessOptions options;
+    options.fault = fault;
+    options.timeout = seconds(10);
+    const ProcessResult result = runPila(session, options);
+    EXPECT_FALSE(result.timedOut) << fault;
+    EXPECT_EQ(result.out, runModel(session).out) << fault;
+    EXPECT_EQ(result.err, "") << fault;
+    EXPECT_EQ(result.exitCode, 0) << fault;
+  }
+}
+
+TEST(Streams, AWriteThatFailsAfterOutputWasTakenIsAnError) {
+  if (binaryIsForeign()) GTEST_SKIP() << "the limit would bind the emulator that runs pila";
+  // Output goes to a file that may grow to 16 KiB, as under `(trap '' XFSZ; ulimit -f 16)`: the
+  // first full buffer is written in part, and the rest of it fails. After the first prompt, which
+  // goes out alone before the first read, the buffer fills in a line's message, after q lines,
+  // or in a prompt, after q lines and then pushes, whose prompts fill it exactly. Either way
+  // pila stops there, and reads no further.
+  const std::size_t qLines =
+      pila::kWriteBufferSize / std::string_view("> Error: Invalid input!\n> ").size();
+  constexpr std::size_t kMore = 500000;
+  std::string messages;
+  std::string prompt;
+  for (std::size_t i = 0; i < qLines + kMore; ++i) messages += "q\n";
+  for (std::size_t i = 0; i < qLines; ++i) prompt += "q\n";
+  for (std::size_t i = 0; i < kMore; ++i) prompt += "1\n";
+  constexpr std::size_t kLimit = 16 << 10;
+  for (const std::string& input : {messages + "x\n", prompt + "p\nx\n"}) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ProcessOptions options;
+    options.stdoutFd = fileno(file);
+    options.fileSizeLimit = kLimit;
+    const ProcessResult result = runPila(input, options);
+    std::string written(kLimit + 1, '\0');
+    written.resize(static_cast<std::size_t>(
+        std::max<ssize_t>(0, pread(fileno(file), written.data(), written.size(), 0))));
+    std::fclose(file);
+    EXPECT_EQ(result.err, "pila: write error: File too large\n");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(written == runModel(input).out.substr(0, kLimit))
+        << written.size() << " bytes written";
+    EXPECT_LT(result.inputTaken, input.size() / 2) << "pila read on";
   }
 }
 
@@ -234,6 +296,101 @@ TEST(Memory, EveryAddressSpaceLimitEndsInSuccessOrTheAssertion) {
   }
   EXPECT_GT(started, succeeded) << "no limit was tight enough to fail";
   EXPECT_GT(succeeded, 0) << "no limit was roomy enough";
+#endif
+}
+
+TEST(Memory, TheFirstAllocationFailingIsTheAssertion) {
+#ifdef PILA_SANITIZED
+  GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit allows";
+#else
+  if (binaryIsForeign()) GTEST_SKIP() << "the limit would bind the emulator that runs pila";
+  // Just below the address space pila needs for a short session, its streams' buffers cannot be
+  // had, and below that the loader cannot map pila at all. Found by halving, to a page: the least
+  // limit under which the session succeeds; under every one below it, down to where pila no
+  // longer starts, the run must end in an assertion, the first allocation's among them.
+  const std::string session = "1\n2\n+\ne\np\nx\n";
+  const auto run = [&](std::size_t limit) {
+    ProcessOptions options;
+    options.addressSpaceLimit = limit;
+    return runPila(session, options);
+  };
+  constexpr std::size_t kPage = 4096;
+  std::size_t fails = 16 * kPage;
+  std::size_t succeeds = 64 << 20;
+  ASSERT_EQ(run(succeeds).exitCode, 0);
+  while (succeeds - fails > kPage) {
+    const std::size_t middle = (fails + succeeds) / 2 / kPage * kPage;
+    (run(middle).exitCode == 0 ? succeeds : fails) = middle;
+  }
+  bool streamsFailed = false;
+  for (std::size_t limit = succeeds - kPage; limit > 0; limit -= kPage) {
+    const ProcessResult result = run(limit);
+    ASSERT_FALSE(result.timedOut) << limit;
+    if (result.exitCode == 127) break;  // the loader could not map pila and its libraries
+    EXPECT_EQ(result.signal, SIGABRT) << "limit " << limit << ": " << result.err;
+    EXPECT_TRUE(showsAssertion(result.err)) << "limit " << limit << ": " << result.err;
+    streamsFailed = streamsFailed || showsAssertion(result.err, "streams != nullptr");
+  }
+  EXPECT_TRUE(streamsFailed) << "no limit failed the first allocation";
+#endif
+}
+
+TEST(Memory, WhatIsPoppedIsTakenAgain) {
+#ifdef PILA_SANITIZED
+  GTEST_SKIP() << "the sanitizers' shadow memory makes resident sizes incomparable";
+#else
+  if (underWrapper()) GTEST_SKIP() << "too slow under a wrapper";
+  if (const char* why = whyNoShims()) GTEST_SKIP() << why;
+  // A million additions, each of two numbers pushed for it: three pushes and two pops a group,
+  // a million entries at the end. They take no more memory than a million pushes do, as the
+  // nodes popped are taken by the next pushes. (A stack never more than three deep would not
+  // show it: it stays in its first block, or moves to and fro across one edge.)
+  ProcessOptions options;
+  options.measurePeak = true;
+  options.inputRepeats = 1000;
+  std::string pushes;
+  std::string additions;
+  for (int i = 0; i < 1000; ++i) {
+    pushes += "1\n";
+    additions += "1\n1\n+\ne\n";
+  }
+  const ProcessResult kept = runPila(pushes, options);
+  const ProcessResult popped = runPila(additions, options);
+  ASSERT_EQ(kept.exitCode, 0);
+  ASSERT_EQ(popped.exitCode, 0);
+  ASSERT_GT(kept.peakRssKiB, 0) << "no peak reported";
+  EXPECT_LE(popped.peakRssKiB, kept.peakRssKiB + 2048)
+      << "a million pushes peaked at " << kept.peakRssKiB << " KiB";
+#endif
+}
+
+TEST(Memory, MappedBlocksPlacedOffTheirBoundaryAreTrimmedAndGivenBack) {
+#ifdef PILA_SANITIZED
+  GTEST_SKIP() << "the sanitizers bring their own allocator";
+#else
+  if (const char* why = whyNoShims()) GTEST_SKIP() << why;
+  // Every mapping starts a page past a 2 MiB boundary, as some kernels place them, and the stack
+  // goes to and fro across the first two mapped blocks, so that one is mapped again each time. The
+  // part of each mapping before the boundary it is aligned to must be given back, or the address
+  // space runs out within the budget.
+  const std::vector<std::size_t> starts = blockStarts(sizeof(void*), 10);
+  const std::size_t low = starts[8] - 10;
+  const std::size_t high = starts[9] + 10;
+  std::string input;
+  for (std::size_t i = 0; i < high; ++i) input += std::to_string(i) + "\n";
+  for (int round = 0; round < 4; ++round) {
+    for (std::size_t depth = high; depth > low; --depth) input += "d\ne\n";
+    for (std::size_t depth = low; depth < high; ++depth) input += std::to_string(depth) + "\n";
+  }
+  input += "+\ne\n&\np\n";
+  ProcessOptions options;
+  options.misplacedMappings = true;
+  options.heapBudget = 12 << 20;
+  const ProcessResult result = runPila(input, options);
+  ASSERT_FALSE(result.timedOut);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(result.out == runModel(input).out) << "pila and the model differ";
 #endif
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "stack_blocks.h"
 #include "stack_fixture.h"
 
 namespace pila {
@@ -156,6 +157,22 @@ TEST(Stack, AClearedStackCarvesAgainFromTheStartOfItsFirstBlock) {
   for (auto v = pushed.rbegin(); v != pushed.rend(); ++v) ASSERT_EQ(pop(S), *v);
   EXPECT_TRUE(isEmpty(S));
   destroyStack(S);
+}
+
+// The edges that the boundary tests aim at, worked out in stack_blocks.h, are where the nodes of
+// this build's stack stop lying one after the other.
+TEST(Stack, BlocksBeginWhereTheBoundaryTestsAimAtThem) {
+  const std::vector<std::size_t> expected = blockStarts(sizeof(void*), 11);
+  Stack S = createStack();
+  std::vector<std::size_t> starts;
+  const Node* previous = nullptr;
+  for (std::size_t i = 0; i <= expected.back(); ++i) {
+    push(S, 0);
+    if (previous != nullptr && S->next != previous + 1) starts.push_back(i);
+    previous = S->next;
+  }
+  destroyStack(S);
+  EXPECT_EQ(starts, expected);
 }
 
 TEST(StackDeathTest, PopAndTopOfAnEmptyStackAssert) {

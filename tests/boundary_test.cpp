@@ -1,0 +1,192 @@
+// The edges that the exhaustive scopes do not reach, each tried whole against the reference model:
+// every stack operation with its operands on either side of an edge between the stack's blocks,
+// through the real binary; over-long lines of every shape near the limit, and every class of
+// value a wrapped sum leaves in an entry, through the console in process.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console.h"
+#include "io.h"
+#include "model.h"
+#include "process.h"
+#include "stack_blocks.h"
+
+namespace {
+
+// The longest line, as the README gives it.
+constexpr std::size_t kLongestLine = 103;
+
+// Returns "" when `got` and `want` are the same, or else where they first differ, and how.
+std::string firstDifference(std::string_view got, std::string_view want) {
+  std::size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  if (at == got.size() && at == want.size()) return "";
+  const std::size_t from = at < 40 ? 0 : at - 40;
+  return "they differ at byte " + std::to_string(at) + " of " + std::to_string(got.size()) +
+         " and " + std::to_string(want.size()) + ": " +
+         testing::PrintToString(std::string(got.substr(from, 80))) + " against " +
+         testing::PrintToString(std::string(want.substr(from, 80)));
+}
+
+// Appends the number lines `first`, `first` + 1, ..., up to `count` of them.
+void appendNumbers(std::string& input, std::size_t first, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) input += std::to_string(first + i) + "\n";
+}
+
+// A session that puts `beneath` distinct numbers on the stack, then, in turn, each operator entry
+// above them, evaluated, and a number more where it took one away, so that every operator entry
+// lies where the first one did; then pushes on past `next`, the edge after `edge`, where a node
+// given back wrongly would be taken twice or not at all; then a listing. With `reuse`, the
+// numbers first go past `edge` and are deleted back below it, so that the rest are pushed into
+// nodes, and a block, used before.
+std::string edgeSession(std::size_t edge, std::size_t next, std::size_t beneath, bool reuse) {
+  std::string input;
+  std::size_t depth = 0;
+  if (reuse) {
+    appendNumbers(input, 0, edge + 3);
+    for (depth = edge + 3; depth > edge - 3; --depth) input += "d\ne\n";
+  }
+  appendNumbers(input, 1000000 + depth, beneath - depth);
+  std::size_t more = 2000000;
+  for (const char op : {'s', 'd', '+', '&', '|', '^'}) {
+    input += std::string(1, op) + "\ne\n";
+    if (op != 's') appendNumbers(input, more++, 1);
+  }
+  appendNumbers(input, more, next + 3 - beneath);
+  return input + "p\n";
+}
+
+TEST(BoundarySessions, EveryOperationOnEitherSideOfABlockEdgeActsAsTheModelSays) {
+  // Every edge between the blocks from the heap, the step into the mapped blocks and the edge
+  // between the first two of those; under a wrapper (valgrind, an emulator), the first two edges.
+  const std::size_t edges = underWrapper() ? 2 : 10;
+  const std::vector<std::size_t> starts = blockStarts(binaryPointerSize(), edges + 1);
+  for (std::size_t i = 0; i < edges; ++i) {
+    const std::size_t edge = starts[i];
+    // The operator entry just below the edge, as the first node past it, and one and two above:
+    // its operands lie below the edge, across it, and past it.
+    for (std::size_t beneath = edge - 1; beneath <= edge + 2; ++beneath) {
+      for (const bool reuse : {false, true}) {
+        const std::string input = edgeSession(edge, starts[i + 1], beneath, reuse);
+        ProcessOptions options;
+        options.timeout = std::chrono::seconds(30);
+        const ProcessResult result = runPila(input, options);
+        const std::string what = "edge " + std::to_string(edge) + ", " + std::to_string(beneath) +
+                                 " entries beneath" + (reuse ? ", nodes used again" : "");
+        ASSERT_FALSE(result.timedOut) << what;
+        ASSERT_EQ(result.exitCode, 0) << what << ": " << result.err;
+        ASSERT_EQ(firstDifference(result.out, runModel(input).out), "") << what;
+      }
+    }
+  }
+}
+
+// The real loop on string streams, beside the model. Large: on the heap.
+struct Runner {
+  pila::Reader in;
+  pila::Writer out;
+  std::string output;
+};
+
+// Returns "" when the console, reading `input` `blockSize` bytes at a time, writes what the model
+// writes, or else how they differ.
+std::string differenceFromTheModel(Runner& r, std::string_view input, std::size_t blockSize) {
+  r.output.clear();
+  pila::openStringReader(r.in, input, blockSize);
+  pila::openStringWriter(r.out, r.output);
+  pila::runConsole(r.in, r.out);
+  pila::flush(r.out);
+  const std::string difference = firstDifference(r.output, runModel(input).out);
+  if (difference.empty()) return "";
+  return "session " + testing::PrintToString(std::string(input)) + " in reads of " +
+         std::to_string(blockSize) + " bytes: " + difference;
+}
+
+// Checks each line, between lines that show what it did and whether the lines after it are still
+// read as lines, in reads of every size that cuts a line of about the limit differently.
+void expectLinesActAsTheModelSays(const std::vector<std::string>& lines) {
+  auto runner = std::make_unique<Runner>();
+  for (const std::string& line : lines) {
+    const std::string input = "3\n5\n" + line + "\n9\n+\ne\np\n";
+    for (const std::size_t blockSize :
+         {pila::kReadBufferSize, std::size_t{1}, std::size_t{7}, kLongestLine, kLongestLine + 1}) {
+      const std::string difference = differenceFromTheModel(*runner, input, blockSize);
+      ASSERT_EQ(difference, "");
+    }
+  }
+}
+
+TEST(Boundaries, LinesOfEveryShapeNearTheLengthLimitActAsTheModelSays) {
+  std::vector<std::string> lines;
+  // The zero byte at every place around the limit, in lines of spaces, of digits and of x's just
+  // long enough to be over-long and well past it.
+  for (const char fill : {' ', '7', 'x'}) {
+    for (const std::size_t length :
+         {kLongestLine, kLongestLine + 1, kLongestLine + 2, 2 * kLongestLine}) {
+      for (std::size_t zero = kLongestLine - 3; zero < length && zero <= kLongestLine + 2; ++zero) {
+        std::string line(length, fill);
+        line[zero] = '\0';
+        lines.push_back(line);
+      }
+      std::string line(length, fill);
+      line.front() = '\0';
+      lines.push_back(line);
+    }
+  }
+  // Every byte after spaces that fill a line up to the limit, and more.
+  for (const std::size_t spaces :
+       {kLongestLine - 1, kLongestLine, kLongestLine + 1, 3 * kLongestLine}) {
+    for (int byte = 0; byte < 256; ++byte) {
+      if (byte != '\n') lines.push_back(std::string(spaces, ' ') + static_cast<char>(byte));
+    }
+  }
+  // An x in the part that is kept and beyond it, alone or before more, first or after a digit.
+  for (const std::size_t at : {std::size_t{0}, std::size_t{1}, kLongestLine - 1, kLongestLine,
+                               kLongestLine + 1, 2 * kLongestLine}) {
+    for (const std::string_view lead : {"", "7"}) {
+      for (const std::string_view tail : {"", "5", " x"}) {
+        std::string line = std::string(lead) + std::string(at, ' ') + "x" + std::string(tail);
+        if (line.size() <= kLongestLine) line += std::string(kLongestLine, ' ');
+        lines.push_back(line);
+      }
+    }
+  }
+  expectLinesActAsTheModelSays(lines);
+}
+
+TEST(Boundaries, EveryClassOfWrappedEntryEvaluatesAsTheModelSays) {
+  // An entry that a sum wrapped to stands for the character of the low byte of its negation:
+  // every such character's code less 256 k, for the smallest and largest k and some between, and
+  // the most negative value. 2147483647 + (v + 2147483649) wraps to v, for v from -2147483648 up
+  // to -2.
+  std::vector<std::int64_t> values = {-2147483648LL};
+  for (const int code : std::initializer_list<int>{'+', '&', '|', '^', 's', 'd', 'e', 'p', 'x', 0,
+                                                   1, 'A', 0x80, 0xff}) {
+    const std::int64_t largest = (2147483648LL - code) / 256;
+    for (const std::int64_t k :
+         {std::int64_t{0}, std::int64_t{1}, std::int64_t{2}, std::int64_t{255}, std::int64_t{256},
+          std::int64_t{65536}, largest - 1, largest}) {
+      const std::int64_t v = -code - 256 * k;
+      if (v <= -2) values.push_back(v);
+    }
+  }
+  auto runner = std::make_unique<Runner>();
+  for (const std::int64_t v : values) {
+    // Nothing, one number, two numbers, and an operator entry and a number beneath it.
+    for (const std::string_view beneath : {"", "3\n", "6\n3\n", "&\n3\n"}) {
+      const std::string input = std::string(beneath) + "2147483647\n" +
+                                std::to_string(v + 2147483649LL) + "\n+\ne\ne\np\n";
+      const std::string difference = differenceFromTheModel(*runner, input, pila::kReadBufferSize);
+      ASSERT_EQ(difference, "") << "entry " << v;
+    }
+  }
+}
+
+}  // namespace
