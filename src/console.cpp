@@ -77,10 +77,13 @@ RunEnd runLoop(Stack S, Reader& in, Writer& out) {
   LineRun run = startLineRun(in);
   Line line;
   for (;;) {
-    if (static_cast<std::size_t>(out.limit - out.cursor) >= kPrompt.size() &&
-        takeWholeLine(in, run, line)) {
+    // The prompts of a window's lines, at most kNewlineWindow of them, go into the writer without
+    // a look at its room, as long as it is within its limit when the window begins: its slack
+    // takes them all. (Any other output leaves it within its limit too.)
+    if (run.newlines == 0 && !keepWithinLimit(out)) return RunEnd::WriteFailure;
+    if (takeWholeLine(in, run, line)) {
       // The line was there before its prompt was written: the bytes come out in the same order.
-      putInRoom(out, kPrompt);
+      putPastLimit(out, kPrompt);
     } else {
       // A line that lies across reads, or is over-long, or is not read yet.
       endLineRun(in, run);

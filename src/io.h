@@ -23,6 +23,10 @@ inline constexpr std::size_t kWriteBufferSize = 64 * 1024;
 // The room putNumberLine needs: "-2147483648\n". A writer's capacity is never less.
 inline constexpr std::size_t kLongestNumberLine = 12;
 
+// The bytes past a writer's limit that putPastLimit may fill: two for each line of one newline
+// window, room for the prompts of all its lines.
+inline constexpr std::size_t kWriteSlack = 2 * kNewlineWindow;
+
 // With no file descriptor, where a writer's flushed bytes go: drain(sink, bytes, count).
 using Drain = void (*)(void* sink, const char* bytes, std::size_t count);
 
@@ -34,21 +38,23 @@ struct Writer {
   void* sink;    // with fd == -1, what `drain` is given
   int error;     // errno of the first failed write, 0 while none has failed
   char* cursor;  // where the next byte goes: [buffer, cursor) are waiting
-  char* limit;   // the end of the part of `buffer` in use: flush when it is full
-  char buffer[kWriteBufferSize];
+  char* limit;   // flush when the bytes waiting reach it; only putPastLimit goes beyond
+  char buffer[kWriteBufferSize + kWriteSlack];
 };
 
 // Makes `w` write to the open file descriptor `fd`.
 void openWriter(Writer& w, int fd);
 
 // Makes `w` hand everything it writes to drain(sink, ...), flushing whenever `capacity` bytes are
-// waiting. REQUIRES: kLongestNumberLine <= capacity <= kWriteBufferSize.
+// waiting (and up to kWriteSlack more, from putPastLimit). REQUIRES: kLongestNumberLine <= capacity
+// <= kWriteBufferSize.
 void openDrainWriter(Writer& w, Drain drain, void* sink, std::size_t capacity = kWriteBufferSize);
 
 // Makes `w` append everything it writes to `sink`, which must outlive it, flushing whenever
-// `capacity` bytes are waiting. REQUIRES: kLongestNumberLine <= capacity <= kWriteBufferSize.
-// Inline, so that only the tests and the fuzzer, which write to strings, link std::string's
-// code: pila itself needs nothing at run time beyond the C library.
+// `capacity` bytes are waiting (and up to kWriteSlack more, from putPastLimit). REQUIRES:
+// kLongestNumberLine <= capacity <= kWriteBufferSize. Inline, so that only the tests and the
+// fuzzer, which write to strings, link std::string's code: pila itself needs nothing at run time
+// beyond the C library.
 inline void openStringWriter(Writer& w, std::string& sink,
                              std::size_t capacity = kWriteBufferSize) {
   const Drain append = [](void* to, const char* bytes, std::size_t count) {
@@ -73,10 +79,25 @@ inline void putInRoom(Writer& w, std::string_view bytes) {
   w.cursor = cursor + bytes.size();
 }
 
+// Buffers `bytes`, two at most, without looking at the room left: they may go past the limit,
+// into the slack. REQUIRES: bytes.size() <= kWriteSlack / kNewlineWindow, and at most
+// kNewlineWindow puts this way since `w` was last within its limit (after keepWithinLimit or any
+// other put).
+inline void putPastLimit(Writer& w, std::string_view bytes) { putInRoom(w, bytes); }
+
+// Flushes `w` if bytes put past its limit are waiting, so that putPastLimit has its slack again.
+// Returns false if this or an earlier write failed.
+inline bool keepWithinLimit(Writer& w) {
+  if (w.cursor > w.limit) [[unlikely]]
+    return flush(w);
+  return w.error == 0;
+}
+
 // Buffers `bytes`, flushing as the buffer fills. Every message goes through here, so the common
-// case, room in the buffer, is inline.
+// case, room in the buffer, is inline. It leaves `w` within its limit.
 inline void put(Writer& w, std::string_view bytes) {
-  if (bytes.size() > static_cast<std::size_t>(w.limit - w.cursor)) {
+  // Signed: the cursor may lie past the limit, in the slack.
+  if (static_cast<std::ptrdiff_t>(bytes.size()) > w.limit - w.cursor) {
     putSlow(w, bytes);
     return;
   }
@@ -103,7 +124,7 @@ inline void putDigitPair(char* to, std::uint32_t pair) {
 // Inline: a listing writes one for every number entry.
 inline void putNumberLine(Writer& w, std::int32_t value) {
   // With room for the longest line this can make, the line goes straight into the buffer.
-  if (static_cast<std::size_t>(w.limit - w.cursor) < kLongestNumberLine) flush(w);
+  if (w.limit - w.cursor < static_cast<std::ptrdiff_t>(kLongestNumberLine)) flush(w);
   // The line is made from its end, two digits at a time, in a scratch twice its longest; then
   // the longest line's worth from its start is stored, so that no length need be known first.
   // What follows the line in the buffer is not yet output, and is written over later.
