@@ -11,10 +11,14 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Takes the eight bytes at `bytes`. If all are digits, stores their value, the first the most
-// significant, through `value` and returns true; otherwise returns false. Eight digits at once, in
-// the lanes of one 64-bit word: a number line's digits cost a third of what they cost one by one.
-bool takeEightDigits(const char* bytes, std::uint64_t* value) {
+// What eightDigitsAt returns for bytes that are not all digits: no eight digits have a value so
+// large.
+constexpr std::uint64_t kNotEightDigits = ~std::uint64_t{0};
+
+// Returns the value of the eight bytes at `bytes`, the first the most significant, if all are
+// digits, or else kNotEightDigits. Eight digits at once, in the lanes of one 64-bit word: a number
+// line's digits cost a third of what they cost one by one.
+std::uint64_t eightDigitsAt(const char* bytes) {
   std::uint64_t word = 0;
   std::memcpy(&word, bytes, sizeof word);
   // The first byte in the lowest lane, whatever the machine's byte order.
@@ -25,14 +29,13 @@ bool takeEightDigits(const char* bytes, std::uint64_t* value) {
   // lane carries into the next.
   if ((word & kHighNibbles) != '0' * kLanes ||
       ((word + 6 * kLanes) & kHighNibbles) != '0' * kLanes) {
-    return false;
+    return kNotEightDigits;
   }
   word -= '0' * kLanes;
   // Neighbouring lanes combined, twice their width each time: pairs, fours, then all eight.
   word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FF;
   word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFF;
-  *value = (word * 10000 + (word >> 32)) & 0xFFFFFFFF;
-  return true;
+  return (word * 10000 + (word >> 32)) & 0xFFFFFFFF;
 }
 
 }  // namespace
@@ -52,9 +55,14 @@ Classification classifyLongerLine(const char* line, std::size_t length) {
   // out of range whatever they are.
   std::uint64_t value = 0;
   auto end = static_cast<std::size_t>(first);
-  for (std::uint64_t eight = 0; length - end >= 8 && takeEightDigits(line + end, &eight);
-       end += 8) {
-    value = value * 100000000 + eight;
+  // Most numbers are short: the eight-digit steps are set up only for a long one.
+  if (length - end >= 8) {
+    do {
+      const std::uint64_t eight = eightDigitsAt(line + end);
+      if (eight == kNotEightDigits) break;
+      value = value * 100000000 + eight;
+      end += 8;
+    } while (length - end >= 8);
   }
   for (; end != length; ++end) {
     const unsigned digit = static_cast<unsigned char>(line[end]) - unsigned{'0'};
