@@ -40,23 +40,23 @@ bool checkErrors(Stack S, Writer& out) {
   const Node* operands = S->next->next;
   switch (toChar(top(S))) {
     case '+':
-      return hasTwoNumbersFrom(operands) ||
-             fail(out, "> Error: you should have 2 numbers first to perform addition\n");
+      if (hasTwoNumbersFrom(operands)) return true;
+      return fail(out, "> Error: you should have 2 numbers first to perform addition\n");
     case '&':
-      return hasTwoNumbersFrom(operands) ||
-             fail(out, "> Error: you should have 2 numbers first to perform ANDing\n");
+      if (hasTwoNumbersFrom(operands)) return true;
+      return fail(out, "> Error: you should have 2 numbers first to perform ANDing\n");
     case '|':
-      return hasTwoNumbersFrom(operands) ||
-             fail(out, "> Error: you should have 2 numbers first to perform ORing\n");
+      if (hasTwoNumbersFrom(operands)) return true;
+      return fail(out, "> Error: you should have 2 numbers first to perform ORing\n");
     case '^':
-      return hasTwoNumbersFrom(operands) ||
-             fail(out, "> Error: you should have 2 numbers first to perform XOR\n");
+      if (hasTwoNumbersFrom(operands)) return true;
+      return fail(out, "> Error: you should have 2 numbers first to perform XOR\n");
     case 's':
-      return hasNodesFrom(operands, 2) ||
-             fail(out, "> Error: you should have 2 values at least to make a swap\n");
+      if (hasNodesFrom(operands, 2)) return true;
+      return fail(out, "> Error: you should have 2 values at least to make a swap\n");
     case 'd':
-      return hasNodesFrom(operands, 1) ||
-             fail(out, "> Error: you should have one value at least to delete\n");
+      if (hasNodesFrom(operands, 1)) return true;
+      return fail(out, "> Error: you should have one value at least to delete\n");
     default:
       // A character that is no operator needs nothing.
       return true;

@@ -21,7 +21,9 @@ namespace {
 // True for the errno of a read or write that would have blocked: a parent may hand pila a
 // descriptor in non-blocking mode. The mode belongs to the open file, which pila shares, so pila
 // waits rather than change it.
-bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+bool wouldBlock(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK;  // LCOV_EXCL_BR_LINE: one value on Linux
+}
 
 // Waits until `fd` is ready for `events`. Returns 0, or the errno of a failed poll. Readiness
 // includes a hang-up or an error, which the retried read or write then reports.

@@ -91,12 +91,13 @@ void freeBlock(Block* block) {
   }
 }
 
-// Makes `block` the top block, with `carved` of its nodes in use.
+// Makes `block` the top block, with `carved` of its nodes in use. Every caller has a block: a new
+// or spare one, the full one beneath the top, or the bottom one.
 void makeTop(StackHeader* header, Block* block, std::size_t carved) {
   header->top = block;
-  header->free = block != nullptr ? nodesOf(block) + carved : nullptr;
-  header->limit = block != nullptr ? nodesOf(block) + block->capacity : nullptr;
-  header->retireAt = block != nullptr && block->below != nullptr ? nodesOf(block) : nullptr;
+  header->free = nodesOf(block) + carved;
+  header->limit = nodesOf(block) + block->capacity;
+  header->retireAt = block->below != nullptr ? nodesOf(block) : nullptr;
 }
 
 // Returns the first node of a new top block, or null if no block could be allocated.
@@ -156,7 +157,9 @@ void pushOnNewBlock(Stack S, std::int32_t value) {
 
 void retireTopBlock(Stack S) { retireTop(headerOf(S)); }
 
-void assertNotEmpty(Stack S) { assert(!isEmpty(S)); }
+void assertNotEmpty(Stack S) {
+  assert(!isEmpty(S));  // LCOV_EXCL_BR_LINE: called only for an empty stack, so it always fails
+}
 
 void clearStack(Stack S) {
   // The same as popping every entry, a block at a time: ending a run of ten million entries

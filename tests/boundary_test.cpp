@@ -1,7 +1,8 @@
 // The edges that the exhaustive scopes do not reach, each tried whole against the reference model:
 // every stack operation with its operands on either side of an edge between the stack's blocks,
 // through the real binary; over-long lines of every shape near the limit, and every class of
-// value a wrapped sum leaves in an entry, through the console in process.
+// value a wrapped sum leaves in an entry, through the console in process; every byte at every
+// place of a number's digits, through the classifier.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "console.h"
+#include "input.h"
 #include "io.h"
 #include "model.h"
 #include "process.h"
@@ -65,8 +67,9 @@ std::string edgeSession(std::size_t edge, std::size_t next, std::size_t beneath,
 
 TEST(BoundarySessions, EveryOperationOnEitherSideOfABlockEdgeActsAsTheModelSays) {
   // Every edge between the blocks from the heap, the step into the mapped blocks and the edge
-  // between the first two of those; under a wrapper (valgrind, an emulator), the first two edges.
-  const std::size_t edges = underWrapper() ? 2 : 10;
+  // between the first two of those, for the pila under test's size of pointer; under a wrapper
+  // such as valgrind, far slower than an emulator, the first two edges.
+  const std::size_t edges = underWrapper() && !binaryIsForeign() ? 2 : 10;
   const std::vector<std::size_t> starts = blockStarts(binaryPointerSize(), edges + 1);
   for (std::size_t i = 0; i < edges; ++i) {
     const std::size_t edge = starts[i];
@@ -159,6 +162,48 @@ TEST(Boundaries, LinesOfEveryShapeNearTheLengthLimitActAsTheModelSays) {
     }
   }
   expectLinesActAsTheModelSays(lines);
+}
+
+pila::LineClass classOf(ModelClass kind) {
+  switch (kind) {
+    case ModelClass::Invalid:
+      return pila::LineClass::INVALID_LINE;
+    case ModelClass::Number:
+      return pila::LineClass::NUMBER_LINE;
+    case ModelClass::Command:
+      return pila::LineClass::COMMAND_LINE;
+    case ModelClass::Blank:
+      break;
+  }
+  return pila::LineClass::BLANK_LINE;
+}
+
+TEST(Boundaries, DigitRunsWithEveryByteAtEveryPlaceAreClassifiedAsTheModelSays) {
+  // The digits of a number line are read eight at a time: every byte at every place of runs of
+  // up to twenty digits, after no space and after one, falls at each place of each group of
+  // eight, and of the digits left over.
+  const std::string digits = "98765432109876543210";
+  for (const std::string_view lead : {"", " "}) {
+    for (std::size_t length = 1; length <= digits.size(); ++length) {
+      for (std::size_t at = 0; at < length; ++at) {
+        for (int byte = 0; byte < 256; ++byte) {
+          if (byte == '\n') continue;
+          std::string line = std::string(lead) + digits.substr(0, length);
+          line[lead.size() + at] = static_cast<char>(byte);
+          const ModelLine want = classifyModelLine(line);
+          int firstIdx = -2;
+          std::int32_t number = -2;
+          const pila::LineClass got =
+              pila::checkInput(line.data(), line.size(), &firstIdx, &number);
+          ASSERT_EQ(got, classOf(want.kind)) << testing::PrintToString(line);
+          ASSERT_EQ(firstIdx, want.firstIdx) << testing::PrintToString(line);
+          if (got == pila::LineClass::NUMBER_LINE) {
+            ASSERT_EQ(number, want.number) << testing::PrintToString(line);
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(Boundaries, EveryClassOfWrappedEntryEvaluatesAsTheModelSays) {

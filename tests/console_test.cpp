@@ -7,13 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "io.h"
-#include "model.h"
 
 namespace pila {
 namespace {
@@ -48,46 +47,40 @@ std::string repeated(std::string_view line, std::size_t times) {
   return lines;
 }
 
-// Returns how many of the lines of `input` the console takes when the output fails as soon as
-// the write buffer is first full: the first prompt is written on its own, before the first read,
-// and the buffer then fills in the first line whose output, as the model writes it with the
-// prompt after it, would pass it.
-std::size_t linesTakenBeforeTheBufferFills(const std::string& input) {
-  std::vector<std::size_t> ends;  // where each line ends, with its newline
-  for (std::size_t at = input.find('\n'); at != std::string::npos; at = input.find('\n', at + 1)) {
-    ends.push_back(at + 1);
-  }
-  const auto passes = [&](std::size_t lines) {
-    return runModel(std::string_view(input).substr(0, ends[lines - 1])).out.size() - 2 >
-           kWriteBufferSize;
-  };
-  std::size_t low = 1;  // the buffer holds the output of this many lines, or fewer
-  std::size_t high = ends.size();
-  while (high - low > 1) {
-    const std::size_t middle = (low + high) / 2;
-    (passes(middle) ? high : low) = middle;
-  }
-  return high;
-}
-
 TEST(Console, NoLineIsTakenOnceAWriteHasFailed) {
-  // The output fails once the write buffer is full: in a line's message, after q lines, or in a
-  // prompt, after q lines and then pushes, whose prompts fill it exactly. The pushes that follow
-  // would write nothing, so only the reader's place shows whether they were taken; none may be.
-  const std::size_t qLines =
-      kWriteBufferSize / std::string_view("> Error: Invalid input!\n> ").size();
-  const std::string cases[] = {
-      repeated("q\n", qLines + 100) + repeated("1\n", 1000),
-      repeated("q\n", qLines) + repeated("1\n", 1000),
+  // The first prompt goes out alone, before the first read; the output fails once the write
+  // buffer is full. Pushes follow, which write nothing: only the reader's place shows how many
+  // were taken. That place may lag behind the lines taken when the run ends in the middle of a
+  // window of lines, never run ahead of them; it is exact when the run ends reading the slow way.
+  const std::size_t qOutput = std::string_view("> Error: Invalid input!\n> ").size();
+  const std::size_t qLines = kWriteBufferSize / qOutput;
+  const std::size_t pushes = (kWriteBufferSize - (qLines * qOutput - 2)) / 2;
+  constexpr std::size_t kPushes = 1000;
+  const std::string after = repeated("1\n", kPushes);
+  constexpr std::size_t kLagging = std::numeric_limits<std::size_t>::max();
+  struct Case {
+    const char* what;
+    std::string input;
+    std::size_t fewestUnread;
+    std::size_t mostUnread;  // kLagging where the place may lag
   };
-  for (const std::string& input : cases) {
-    const auto lines = std::count(input.begin(), input.end(), '\n');
-    const auto untaken = lines - static_cast<std::ptrdiff_t>(linesTakenBeforeTheBufferFills(input));
-    auto streams = std::make_unique<Streams>(input, 4096);
-    EXPECT_EQ(runConsole(streams->in, streams->out), RunEnd::WriteFailure);
-    EXPECT_EQ(streams->out.error, EPERM);
-    // The reader's place may lag behind the lines the console took, never run ahead of them.
-    EXPECT_GE(std::count(streams->in.next, streams->in.end, '\n'), untaken) << "lines: " << lines;
+  const Case cases[] = {
+      // Taken, the x would end the run as on x.
+      {"in a line's message", repeated("q\n", qLines + 1) + "x\n" + after, kPushes + 1, kLagging},
+      {"in the prompts of pushes past the limit, as the next window of lines begins",
+       repeated("q\n", qLines) + after, kPushes / 2, kLagging},
+      {"in the prompt of an over-long line, once the buffer is full to its limit",
+       repeated("q\n", qLines) + repeated("1\n", pushes) + std::string(200, '7') + "\n" + after,
+       kPushes + 1, kPushes + 1},
+  };
+  for (const Case& c : cases) {
+    auto streams = std::make_unique<Streams>(c.input, 4096);
+    EXPECT_EQ(runConsole(streams->in, streams->out), RunEnd::WriteFailure) << c.what;
+    EXPECT_EQ(streams->out.error, EPERM) << c.what;
+    const auto unread =
+        static_cast<std::size_t>(std::count(streams->in.next, streams->in.end, '\n'));
+    EXPECT_GE(unread, c.fewestUnread) << c.what;
+    EXPECT_LE(unread, c.mostUnread) << c.what;
   }
 }
 

@@ -1,6 +1,6 @@
 // Preloaded into pila by the memory tests (LD_PRELOAD) to run out of memory at a chosen point,
 // the same on every machine. PILA_HEAP_BUDGET is the most bytes that the heap and pila's own
-// anonymous mappings may hold at once. A request that would pass it fails, and from then on
+// mappings may hold at once. A request that would pass it fails, and from then on
 // every request fails until memory is given back, as when the address space has run out: what
 // the program frees is all it has left to use. With PILA_HEAP_MISPLACE set, every anonymous mapping
 // starts a page past a 2 MiB boundary, as other kernels may place one; with no budget too, the
@@ -55,10 +55,14 @@ void* counted(void* block) {
   return block;
 }
 
-void uncount(void* block) {
-  if (block == nullptr) return;
-  inUse -= malloc_usable_size(block);
+// Gives back what `size` bytes counted; what was never counted cannot take the count below zero.
+void uncount(std::size_t size) {
+  inUse -= std::min(inUse, size);
   exhausted = false;
+}
+
+void uncount(void* block) {
+  if (block != nullptr) uncount(malloc_usable_size(block));
 }
 
 }  // namespace
@@ -110,24 +114,23 @@ void* mapMisplaced(Mmap realMmap, std::size_t length, int protection, int flags)
 
 }  // namespace
 
-// Only pila's own mappings come here: the C library maps its large heap chunks internally.
+// Only pila's own mappings come here, and those of a profile runtime linked into it: the C library
+// maps its large heap chunks internally. Mappings of files are counted too, as munmap cannot tell
+// them from the others.
 extern "C" void* mmap(void* address, std::size_t length, int protection, int flags, int fd,
                       off_t offset) {
   static const auto realMmap = reinterpret_cast<Mmap>(dlsym(RTLD_NEXT, "mmap"));
+  if (!mayTake(length)) return MAP_FAILED;
   const bool anonymous = (flags & MAP_ANONYMOUS) != 0;
-  if (anonymous && !mayTake(length)) return MAP_FAILED;
   void* area = anonymous && address == nullptr && misplaced()
                    ? mapMisplaced(realMmap, length, protection, flags)
                    : realMmap(address, length, protection, flags, fd, offset);
-  if (anonymous && area != MAP_FAILED) inUse += length;
+  if (area != MAP_FAILED) inUse += length;
   return area;
 }
 
 extern "C" int munmap(void* address, std::size_t length) {
   const int result = realMunmap()(address, length);
-  if (result == 0) {
-    inUse -= std::min(inUse, length);
-    exhausted = false;
-  }
+  if (result == 0) uncount(length);
   return result;
 }

@@ -24,6 +24,18 @@ TEST(Commands, DirectAndInStackAlphabets) {
   EXPECT_FALSE(isInStackCommand('\0'));
 }
 
+TEST(Commands, ACharSetHoldsExactlyItsMembers) {
+  // Built while the program runs, not while it compiles: bytes past 127 are members too.
+  const std::string members = std::string("epx") + '\xff' + '\x80';
+  const CharSet set = makeCharSet(members);
+  for (int c = 0; c < 256; ++c) {
+    EXPECT_EQ(set[static_cast<std::size_t>(c)],
+              members.find(static_cast<char>(c)) != std::string::npos)
+        << c;
+  }
+  EXPECT_EQ(makeCharSet(std::string("sd+&|^")), kInStackCommands);
+}
+
 TEST(Encoding, OperatorEntriesAreTheNegatedCharacters) {
   const std::pair<char, std::int32_t> cases[] = {
       {'+', -43}, {'&', -38}, {'|', -124}, {'^', -94}, {'s', -115}, {'d', -100},
@@ -164,6 +176,46 @@ TEST(Evaluate, MissingOperandsLeaveTheStackAlone) {
       {{-100}, {-100}, "> Error: you should have one value at least to delete"},
   };
   for (const EvalCase& c : cases) expectEvaluate(c);
+}
+
+TEST(CheckErrors, PassesWhatEvaluateMayCarryOut) {
+  // What evaluate finds it can carry out, checkErrors passes, silently; what it cannot, fails
+  // with its message. Either way the stack stays as it was.
+  struct Case {
+    std::vector<std::int32_t> stack;  // bottom up
+    std::string message;              // empty when the check passes
+  };
+  const Case cases[] = {
+      {{5}, ""},
+      {{6, 3, -43}, ""},
+      {{6, 3, -43 - 256}, ""},
+      {{6, 3, -38}, ""},
+      {{6, 3, -124}, ""},
+      {{6, 3, -94}, ""},
+      {{-43, 3, -115}, ""},
+      {{-43, -100}, ""},
+      {{-65}, ""},  // A is no operator: it needs nothing
+      {{kMin}, ""},
+      {{}, "> Error: Stack is empty, nothing to evaluate!"},
+      {{3, -43}, "> Error: you should have 2 numbers first to perform addition"},
+      {{-38, 3, -43}, "> Error: you should have 2 numbers first to perform addition"},
+      {{3, -38}, "> Error: you should have 2 numbers first to perform ANDing"},
+      {{3, -124}, "> Error: you should have 2 numbers first to perform ORing"},
+      {{3, -94}, "> Error: you should have 2 numbers first to perform XOR"},
+      {{3, -115}, "> Error: you should have 2 values at least to make a swap"},
+      {{-100}, "> Error: you should have one value at least to delete"},
+  };
+  for (const Case& c : cases) {
+    Stack S = makeStack(c.stack);
+    Writer out;
+    std::string sink;
+    openStringWriter(out, sink);
+    EXPECT_EQ(checkErrors(S, out), c.message.empty()) << testing::PrintToString(c.stack);
+    flush(out);
+    EXPECT_EQ(sink, c.message.empty() ? "" : c.message + "\n");
+    EXPECT_EQ(entries(S), c.stack);
+    destroyStack(S);
+  }
 }
 
 TEST(ApplyCommand, DispatchesDirectCommands) {

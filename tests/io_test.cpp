@@ -337,5 +337,23 @@ TEST(ReadLine, ReportsAReadError) {
   EXPECT_EQ(in->error, EBADF);
 }
 
+TEST(ReadLine, ReadsNothingMoreAfterAReadError) {
+  // The descriptor fails, then holds lines: they are not read, and the first error stays.
+  FilledPipe later("7\n");
+  const int fd = dup(later.readEnd);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  auto in = garbage<Reader>();
+  openReader(*in, fd, nullptr);
+  Line line;
+  EXPECT_FALSE(readLine(*in, line));
+  ASSERT_EQ(dup2(later.readEnd, fd), fd);
+  EXPECT_FALSE(readLine(*in, line));
+  EXPECT_EQ(in->error, EBADF);
+  char left[4];
+  EXPECT_EQ(read(fd, left, sizeof left), 2) << "the reader read on";
+  close(fd);
+}
+
 }  // namespace
 }  // namespace pila

@@ -148,19 +148,26 @@ TEST(Streams, AWriteThatFailsAfterOutputWasTakenIsAnError) {
   if (binaryIsForeign()) GTEST_SKIP() << "the limit would bind the emulator that runs pila";
   // Output goes to a file that may grow to 16 KiB, as under `(trap '' XFSZ; ulimit -f 16)`: the
   // first full buffer is written in part, and the rest of it fails. After the first prompt, which
-  // goes out alone before the first read, the buffer fills in a line's message, after q lines,
-  // or in a prompt, after q lines and then pushes, whose prompts fill it exactly. Either way
-  // pila stops there, and reads no further.
-  const std::size_t qLines =
-      pila::kWriteBufferSize / std::string_view("> Error: Invalid input!\n> ").size();
+  // goes out alone before the first read, the buffer fills in a line's message, after q lines; in
+  // the prompts of pushes, after q lines; or in the prompt of an over-long line, once q lines and
+  // pushes have filled it exactly. Each way pila stops there, and reads no further.
+  const std::size_t qOutput = std::string_view("> Error: Invalid input!\n> ").size();
+  const std::size_t qLines = pila::kWriteBufferSize / qOutput;
+  const std::size_t pushes = (pila::kWriteBufferSize - (qLines * qOutput - 2)) / 2;
+  const auto repeated = [](std::string_view line, std::size_t times) {
+    std::string lines;
+    for (std::size_t i = 0; i < times; ++i) lines += line;
+    return lines;
+  };
   constexpr std::size_t kMore = 500000;
-  std::string messages;
-  std::string prompt;
-  for (std::size_t i = 0; i < qLines + kMore; ++i) messages += "q\n";
-  for (std::size_t i = 0; i < qLines; ++i) prompt += "q\n";
-  for (std::size_t i = 0; i < kMore; ++i) prompt += "1\n";
+  const std::string inputs[] = {
+      repeated("q\n", qLines + kMore) + "x\n",
+      repeated("q\n", qLines) + repeated("1\n", kMore) + "p\nx\n",
+      repeated("q\n", qLines) + repeated("1\n", pushes) + std::string(200, '7') + "\n" +
+          repeated("1\n", kMore) + "p\nx\n",
+  };
   constexpr std::size_t kLimit = 16 << 10;
-  for (const std::string& input : {messages + "x\n", prompt + "p\nx\n"}) {
+  for (const std::string& input : inputs) {
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     ProcessOptions options;
@@ -304,10 +311,11 @@ TEST(Memory, TheFirstAllocationFailingIsTheAssertion) {
   GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit allows";
 #else
   if (binaryIsForeign()) GTEST_SKIP() << "the limit would bind the emulator that runs pila";
-  // Just below the address space pila needs for a short session, its streams' buffers cannot be
-  // had, and below that the loader cannot map pila at all. Found by halving, to a page: the least
-  // limit under which the session succeeds; under every one below it, down to where pila no
-  // longer starts, the run must end in an assertion, the first allocation's among them.
+  // Just below the address space pila needs for a short session, its first block cannot be had,
+  // and below that, its streams' buffers, its first allocation. Found by halving, to a page: the
+  // least limit under which the session succeeds. Under each limit below it, the run must end in
+  // an assertion, down to the first allocation's; below that window, where pila cannot start, the
+  // loader or the C library's own start-up fails, and the descent stops.
   const std::string session = "1\n2\n+\ne\np\nx\n";
   const auto run = [&](std::size_t limit) {
     ProcessOptions options;
@@ -323,15 +331,43 @@ TEST(Memory, TheFirstAllocationFailingIsTheAssertion) {
     (run(middle).exitCode == 0 ? succeeds : fails) = middle;
   }
   bool streamsFailed = false;
-  for (std::size_t limit = succeeds - kPage; limit > 0; limit -= kPage) {
+  for (std::size_t limit = succeeds - kPage; limit >= 16 * kPage; limit -= kPage) {
     const ProcessResult result = run(limit);
     ASSERT_FALSE(result.timedOut) << limit;
-    if (result.exitCode == 127) break;  // the loader could not map pila and its libraries
-    EXPECT_EQ(result.signal, SIGABRT) << "limit " << limit << ": " << result.err;
-    EXPECT_TRUE(showsAssertion(result.err)) << "limit " << limit << ": " << result.err;
-    streamsFailed = streamsFailed || showsAssertion(result.err, "streams != nullptr");
+    const bool streams = showsAssertion(result.err, "streams != nullptr");
+    if (streamsFailed && !streams) break;
+    streamsFailed = streams;
+    ASSERT_EQ(result.signal, SIGABRT) << "limit " << limit << ": " << result.err;
+    ASSERT_TRUE(showsAssertion(result.err)) << "limit " << limit << ": " << result.err;
   }
   EXPECT_TRUE(streamsFailed) << "no limit failed the first allocation";
+#endif
+}
+
+TEST(Memory, AHeapTooSmallToStartEndsInAnAbort) {
+#ifdef PILA_SANITIZED
+  GTEST_SKIP() << "the sanitizers bring their own allocator";
+#else
+  if (const char* why = whyNoShims()) GTEST_SKIP() << why;
+  // Heaps too small for the streams' buffers, for the stack's header beside them, or for its
+  // first block: the heap stays exhausted, and pila holds no entry it could give back, so the C
+  // library may fail to format the assertion's message itself. The run must still end in
+  // SIGABRT, never in a crash; from a large enough heap on, the session runs.
+  const std::string session = "1\n2\n+\ne\np\nx\n";
+  bool succeeded = false;
+  for (std::size_t budget = 1 << 10; !succeeded && budget <= 1 << 20; budget += 1 << 10) {
+    ProcessOptions options;
+    options.heapBudget = budget;
+    const ProcessResult result = runPila(session, options);
+    ASSERT_FALSE(result.timedOut) << budget;
+    succeeded = result.exitCode == 0;
+    if (succeeded) {
+      EXPECT_EQ(result.out, "> > > > > 3\n> ") << "budget " << budget;
+    } else {
+      EXPECT_EQ(result.signal, SIGABRT) << "budget " << budget << ": " << result.err;
+    }
+  }
+  EXPECT_TRUE(succeeded) << "no heap of up to 1 MiB was enough";
 #endif
 }
 

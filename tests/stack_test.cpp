@@ -175,10 +175,11 @@ TEST(Stack, BlocksBeginWhereTheBoundaryTestsAimAtThem) {
   EXPECT_EQ(starts, expected);
 }
 
-TEST(StackDeathTest, PopAndTopOfAnEmptyStackAssert) {
+TEST(StackDeathTest, PopTopAndReplaceTopOfAnEmptyStackAssert) {
   Stack S = makeStack({});
   EXPECT_DEATH(pop(S), "Assertion .*failed");
   EXPECT_DEATH(top(S), "Assertion .*failed");
+  EXPECT_DEATH(replaceTop(S, 1), "Assertion .*failed");
   destroyStack(S);
 }
 
