@@ -24,8 +24,14 @@ set(pila_builder_link "${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${pila
 
 # Fortification: level 3 where the compiler and the C library have it, else 2; none where the
 # builder chose a level, or the compiler fortifies by default (Ubuntu's does, at 3). It needs
-# optimisation, and warns without it: Debug builds go without.
-if(NOT pila_builder_flags MATCHES "_FORTIFY_SOURCE")
+# optimisation, and warns without it: Debug builds go without. The probes run quietly, since
+# CMake's own line for a probe that does not compile reads as a failure; one line says what was
+# decided instead.
+message(CHECK_START "Fortification (_FORTIFY_SOURCE) pila adds")
+if(pila_builder_flags MATCHES "_FORTIFY_SOURCE")
+  message(CHECK_PASS "none: the builder's flags set a level")
+else()
+  set(CMAKE_REQUIRED_QUIET ON)
   set(CMAKE_REQUIRED_FLAGS "-O2")
   check_cxx_source_compiles("
 #include <cstring>
@@ -41,13 +47,17 @@ int main() {}" PILA_COMPILER_FORTIFIES)
 #endif
 int main() {}" PILA_HAVE_FORTIFY_3)
   unset(CMAKE_REQUIRED_FLAGS)
-  if(NOT PILA_COMPILER_FORTIFIES)
+  unset(CMAKE_REQUIRED_QUIET)
+  if(PILA_COMPILER_FORTIFIES)
+    message(CHECK_PASS "none: the compiler fortifies by default")
+  else()
     if(PILA_HAVE_FORTIFY_3)
       set(pila_fortify 3)
     else()
       set(pila_fortify 2)
     endif()
     add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=${pila_fortify}>")
+    message(CHECK_PASS "-D_FORTIFY_SOURCE=${pila_fortify} (none in Debug builds)")
   endif()
 endif()
 
@@ -80,9 +90,11 @@ if(NOT " ${pila_builder_flags} ${pila_builder_link} " MATCHES "-no-pie|-fno-(pie
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
   check_pie_supported()
 endif()
-if(NOT pila_builder_link MATCHES "norelro")
+# The builder's choice either way (-z relro or -z norelro, -z now or -z lazy, in any of the
+# linker's spellings: -Wl,-z,now, -Wl,-znow, -Wl,-z,relro,-z,now) is kept, and not repeated.
+if(NOT pila_builder_link MATCHES "-z[, ]*(no)?relro")
   add_link_options(-Wl,-z,relro)
 endif()
-if(NOT pila_builder_link MATCHES "lazy")
+if(NOT pila_builder_link MATCHES "-z[, ]*(now|lazy)")
   add_link_options(-Wl,-z,now)
 endif()

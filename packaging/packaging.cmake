@@ -96,13 +96,17 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 
 # The RPM, as Fedora's guidelines and rpmlint ask: NAME-VERSION-RELEASE.ARCH.rpm, a capitalised
-# summary, the licence by its SPDX name, a packager, a changelog, and only its own folders.
+# summary, the licence by its SPDX name, a changelog, and only its own folders. It is built here
+# and not by a distribution's build system, so it names who made it, as that system names the
+# distribution in every package it builds: Packager and Vendor, the pila developers. CPack always
+# writes a Group tag, which Fedora no longer uses: "Unspecified", what rpmbuild itself records
+# for a build file that names none (packaging/pila.spec).
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_RELEASE 1)
 set(CPACK_RPM_PACKAGE_SUMMARY "Interactive integer stack calculator")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${PILA_DESCRIPTION}")
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
-set(CPACK_RPM_PACKAGE_GROUP "Applications/Engineering")
+set(CPACK_RPM_PACKAGE_GROUP Unspecified)
 set(CPACK_RPM_CHANGELOG_FILE ${generated}/rpm-changelog)
 set(CPACK_RPM_PACKAGE_AUTOREQPROV ON)
 set(CPACK_PACKAGE_RELOCATABLE OFF)
