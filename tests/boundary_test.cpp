@@ -16,6 +16,7 @@
 #include "console.h"
 #include "input.h"
 #include "io.h"
+#include "line_class.h"
 #include "model.h"
 #include "process.h"
 #include "stack_blocks.h"
@@ -164,20 +165,6 @@ TEST(Boundaries, LinesOfEveryShapeNearTheLengthLimitActAsTheModelSays) {
   expectLinesActAsTheModelSays(lines);
 }
 
-pila::LineClass classOf(ModelClass kind) {
-  switch (kind) {
-    case ModelClass::Invalid:
-      return pila::LineClass::INVALID_LINE;
-    case ModelClass::Number:
-      return pila::LineClass::NUMBER_LINE;
-    case ModelClass::Command:
-      return pila::LineClass::COMMAND_LINE;
-    case ModelClass::Blank:
-      break;
-  }
-  return pila::LineClass::BLANK_LINE;
-}
-
 TEST(Boundaries, DigitRunsWithEveryByteAtEveryPlaceAreClassifiedAsTheModelSays) {
   // The digits of a number line are read eight at a time: every byte at every place of runs of
   // up to twenty digits, after no space and after one, falls at each place of each group of
@@ -195,7 +182,7 @@ TEST(Boundaries, DigitRunsWithEveryByteAtEveryPlaceAreClassifiedAsTheModelSays) 
           std::int32_t number = -2;
           const pila::LineClass got =
               pila::checkInput(line.data(), line.size(), &firstIdx, &number);
-          ASSERT_EQ(got, classOf(want.kind)) << testing::PrintToString(line);
+          ASSERT_EQ(got, toLineClass(want.kind)) << testing::PrintToString(line);
           ASSERT_EQ(firstIdx, want.firstIdx) << testing::PrintToString(line);
           if (got == pila::LineClass::NUMBER_LINE) {
             ASSERT_EQ(number, want.number) << testing::PrintToString(line);

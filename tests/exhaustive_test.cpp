@@ -20,6 +20,7 @@
 #include "console.h"
 #include "input.h"
 #include "io.h"
+#include "line_class.h"
 #include "model.h"
 
 namespace {
@@ -107,20 +108,6 @@ void forEveryLine(std::size_t length, std::size_t first, Visit visit) {
   }
 }
 
-pila::LineClass expectedClass(ModelClass kind) {
-  switch (kind) {
-    case ModelClass::Invalid:
-      return pila::LineClass::INVALID_LINE;
-    case ModelClass::Number:
-      return pila::LineClass::NUMBER_LINE;
-    case ModelClass::Command:
-      return pila::LineClass::COMMAND_LINE;
-    case ModelClass::Blank:
-      break;
-  }
-  return pila::LineClass::BLANK_LINE;
-}
-
 // Returns true when checkInput classifies `line` as the model does: its class, firstIdx and, for a
 // number line, its number. Otherwise adds the difference to `findings`.
 bool classifiesAsTheModel(std::string_view line, Findings& findings) {
@@ -128,14 +115,14 @@ bool classifiesAsTheModel(std::string_view line, Findings& findings) {
   int firstIdx = -2;
   std::int32_t number = -2;
   const pila::LineClass got = pila::checkInput(line.data(), line.size(), &firstIdx, &number);
-  const bool same = got == expectedClass(want.kind) && firstIdx == want.firstIdx &&
+  const bool same = got == toLineClass(want.kind) && firstIdx == want.firstIdx &&
                     (got != pila::LineClass::NUMBER_LINE || number == want.number);
   if (!same) {
     findings.add("line " + escaped(line) + ": class " + std::to_string(static_cast<int>(got)) +
                  ", firstIdx " + std::to_string(firstIdx) + ", number " + std::to_string(number) +
-                 "; the model: class " +
-                 std::to_string(static_cast<int>(expectedClass(want.kind))) + ", firstIdx " +
-                 std::to_string(want.firstIdx) + ", number " + std::to_string(want.number));
+                 "; the model: class " + std::to_string(static_cast<int>(toLineClass(want.kind))) +
+                 ", firstIdx " + std::to_string(want.firstIdx) + ", number " +
+                 std::to_string(want.number));
   }
   return same;
 }
