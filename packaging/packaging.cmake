@@ -100,7 +100,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # and not by a distribution's build system, so it names who made it, as that system names the
 # distribution in every package it builds: Packager and Vendor, the pila developers. CPack always
 # writes a Group tag, which Fedora no longer uses: "Unspecified", what rpmbuild itself records
-# for a build file that names none (packaging/pila.spec).
+# for a build file that names none, as pila's own RPM build file does.
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_RELEASE 1)
 set(CPACK_RPM_PACKAGE_SUMMARY "Interactive integer stack calculator")
