@@ -90,8 +90,12 @@ RunEnd runLoop(Stack S, Reader& in, Writer& out) {
       put(out, kPrompt);
       // The prompt's flush may have failed, and the line may be in the buffer already.
       if (out.error != 0) return RunEnd::WriteFailure;
-      const bool read = readLine(in, line);
+      // Read into a line of its own: one whose address goes out of line could not be kept in
+      // registers on the way above.
+      Line slow;
+      const bool read = readLine(in, slow);
       run = startLineRun(in);
+      line = slow;
       if (!read) {
         // A reader tied to `out` stops once `out` has failed; that is no end of input.
         if (out.error != 0) return RunEnd::WriteFailure;

@@ -83,9 +83,11 @@ constexpr std::int32_t applyOperator(char op, std::int32_t a, std::int32_t b) {
 
 // Carries out the operator entry on top of `S`, replacing it and its operands with the result.
 // If checkErrors fails, or the top entry is a number entry, `S` is left as it was.
-inline void evaluate(Stack S, Writer& out) {
-  // Inline, so that an e costs the same in every build. The operands are looked at here as
-  // checkErrors looks at them; only an e that fails goes out of line, for its message.
+static inline void evaluate(Stack S, Writer& out) {
+  // Inline, so that an e costs the same in every build; static, so that each file has a copy of
+  // its own, which GCC at -O2 inlines into its one caller even without link-time optimization (a
+  // shared inline copy it calls instead). The operands are looked at here as checkErrors looks at
+  // them; only an e that fails goes out of line, for its message.
   const Node* op = S->next;
   if (op != nullptr) {
     if (isInteger(op->value)) return;
@@ -119,8 +121,9 @@ inline void evaluate(Stack S, Writer& out) {
 }
 
 // Carries out the direct command `c`: p lists the stack, e evaluates; x and any other character
-// do nothing here (ending the run is the main loop's business).
-inline void applyCommand(char c, Stack S, Writer& out) {
+// do nothing here (ending the run is the main loop's business). Static as evaluate is, which it
+// calls: an inline function shared by all files must call the same function in each.
+static inline void applyCommand(char c, Stack S, Writer& out) {
   if (c == 'p') {
     printStack(S, out);
   } else if (c == 'e') {
