@@ -231,10 +231,14 @@ inline bool takeWholeLine(const Reader& r, LineRun& run, Line& line) {
       if (r.end - window <= static_cast<std::ptrdiff_t>(kNewlineWindow)) return false;
       window += kNewlineWindow;
       newlines = newlinesAt(window);
-    } while (newlines == 0);
+      // A newline past this window would end an over-long line: no use looking for it there.
+    } while (newlines == 0 &&
+             static_cast<std::size_t>(window + kNewlineWindow - run.next) <= kLineCapacity);
     // Only a line that began in an earlier window can be over-long: one that begins and ends in
-    // the same window is shorter than the window, and so than kLineCapacity. The place moves on
-    // only with the line, so that a window with newlines always holds the start of the next line.
+    // the same window is shorter than the window, and so than kLineCapacity. (With no newline
+    // found, countr_zero gives the window's width, and the test below fails the line too.) The
+    // place moves on only with the line, so that a window with newlines always holds the start of
+    // the next line.
     if (static_cast<std::size_t>(window + std::countr_zero(newlines) - run.next) > kLineCapacity) {
       return false;
     }

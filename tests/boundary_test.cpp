@@ -165,6 +165,20 @@ TEST(Boundaries, LinesOfEveryShapeNearTheLengthLimitActAsTheModelSays) {
   expectLinesActAsTheModelSays(lines);
 }
 
+// Whether a line is over-long is told from where it starts and where its newline is found, in
+// windows of the read buffer: a line of digits around the limit, starting at every place of a
+// window, and ending in the next window or the one after.
+TEST(Boundaries, LinesAroundTheLengthLimitActAsTheModelSaysWhereverTheyStart) {
+  auto runner = std::make_unique<Runner>();
+  for (std::size_t start = 0; start < pila::kNewlineWindow; ++start) {
+    for (std::size_t length = kLongestLine - 2; length <= kLongestLine + pila::kNewlineWindow;
+         ++length) {
+      const std::string input = std::string(start, '\n') + std::string(length, '1') + "\n7\np\n";
+      ASSERT_EQ(differenceFromTheModel(*runner, input, pila::kReadBufferSize), "");
+    }
+  }
+}
+
 TEST(Boundaries, DigitRunsWithEveryByteAtEveryPlaceAreClassifiedAsTheModelSays) {
   // The digits of a number line are read eight at a time: every byte at every place of runs of
   // up to twenty digits, after no space and after one, falls at each place of each group of
