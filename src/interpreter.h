@@ -83,11 +83,11 @@ constexpr std::int32_t applyOperator(char op, std::int32_t a, std::int32_t b) {
 
 // Carries out the operator entry on top of `S`, replacing it and its operands with the result.
 // If checkErrors fails, or the top entry is a number entry, `S` is left as it was.
-static inline void evaluate(Stack S, Writer& out) {
-  // Inline, so that an e costs the same in every build; static, so that each file has a copy of
-  // its own, which GCC at -O2 inlines into its one caller even without link-time optimization (a
-  // shared inline copy it calls instead). The operands are looked at here as checkErrors looks at
-  // them; only an e that fails goes out of line, for its message.
+[[gnu::always_inline]] inline void evaluate(Stack S, Writer& out) {
+  // Inline, so that an e costs the same in every build: GCC at -O2 finds it too large to inline
+  // of its own accord, and without link-time optimization it would be called. The operands are
+  // looked at here as checkErrors looks at them; only an e that fails goes out of line, for its
+  // message.
   const Node* op = S->next;
   if (op != nullptr) {
     if (isInteger(op->value)) return;
@@ -121,9 +121,9 @@ static inline void evaluate(Stack S, Writer& out) {
 }
 
 // Carries out the direct command `c`: p lists the stack, e evaluates; x and any other character
-// do nothing here (ending the run is the main loop's business). Static as evaluate is, which it
-// calls: an inline function shared by all files must call the same function in each.
-static inline void applyCommand(char c, Stack S, Writer& out) {
+// do nothing here (ending the run is the main loop's business). Always inline, as evaluate is:
+// with evaluate inside it, GCC at -O2 would call it instead.
+[[gnu::always_inline]] inline void applyCommand(char c, Stack S, Writer& out) {
   if (c == 'p') {
     printStack(S, out);
   } else if (c == 'e') {
