@@ -55,14 +55,15 @@ Classification classifyLongerLine(const char* line, std::size_t length) {
   // out of range whatever they are.
   std::uint64_t value = 0;
   auto end = static_cast<std::size_t>(first);
-  // Most numbers are short: the eight-digit steps are set up only for a long one.
+  // The first eight digits in one step, where there are eight, and the rest one by one: a number
+  // in range has at most ten digits past its leading zeros, and a loop of eight-digit steps would
+  // hold its constants in registers that every call must save.
   if (length - end >= 8) {
-    do {
-      const std::uint64_t eight = eightDigitsAt(line + end);
-      if (eight == kNotEightDigits) break;
-      value = value * 100000000 + eight;
+    const std::uint64_t eight = eightDigitsAt(line + end);
+    if (eight != kNotEightDigits) {
+      value = eight;
       end += 8;
-    } while (length - end >= 8);
+    }
   }
   for (; end != length; ++end) {
     const unsigned digit = static_cast<unsigned char>(line[end]) - unsigned{'0'};
