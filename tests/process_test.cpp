@@ -264,6 +264,16 @@ TEST(Memory, TheDiagnosticSurvivesAHeapThatStaysExhausted) {
     EXPECT_TRUE(showsAssertion(result.err, "temp != nullptr"))
         << "budget " << budget << ": " << result.err;
   }
+  // Below what the streams' buffers take, the first allocation fails with nothing to give back.
+  // glibc formats an assertion's message on the heap, and where it cannot, writes a fixed one.
+  ProcessOptions options;
+  options.heapBudget = 16 << 10;
+  const ProcessResult result = runPila(pushes, options);
+  EXPECT_EQ(result.signal, SIGABRT);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.err == "Unexpected error.\n" ||
+              showsAssertion(result.err, "streams != nullptr"))
+      << result.err;
 #endif
 }
 
