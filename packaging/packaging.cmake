@@ -4,7 +4,7 @@
 # name nor a time.
 include(GNUInstallDirs)
 
-set(PILA_DATE 2026-12-24)  # the date of this release, shown in the manual page
+set(PILA_DATE 2026-12-25)  # the date of this release, shown in the manual page
 set(PILA_MAINTAINER "The pila developers <maintainers@users.noreply.c-seed-0a796c30.example>")
 set(generated ${CMAKE_CURRENT_BINARY_DIR}/packaging)
 
