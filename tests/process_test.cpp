@@ -264,16 +264,6 @@ TEST(Memory, TheDiagnosticSurvivesAHeapThatStaysExhausted) {
     EXPECT_TRUE(showsAssertion(result.err, "temp != nullptr"))
         << "budget " << budget << ": " << result.err;
   }
-  // Below what the streams' buffers take, the first allocation fails with nothing to give back.
-  // glibc formats an assertion's message on the heap, and where it cannot, writes a fixed one.
-  ProcessOptions options;
-  options.heapBudget = 16 << 10;
-  const ProcessResult result = runPila(pushes, options);
-  EXPECT_EQ(result.signal, SIGABRT);
-  EXPECT_EQ(result.out, "");
-  EXPECT_TRUE(result.err == "Unexpected error.\n" ||
-              showsAssertion(result.err, "streams != nullptr"))
-      << result.err;
 #endif
 }
 
@@ -375,6 +365,9 @@ TEST(Memory, AHeapTooSmallToStartEndsInAnAbort) {
       EXPECT_EQ(result.out, "> > > > > 3\n> ") << "budget " << budget;
     } else {
       EXPECT_EQ(result.signal, SIGABRT) << "budget " << budget << ": " << result.err;
+      // glibc formats the message on the heap, and where it cannot, writes a fixed one instead.
+      EXPECT_TRUE(showsAssertion(result.err) || result.err == "Unexpected error.\n")
+          << "budget " << budget << ": " << result.err;
     }
   }
   EXPECT_TRUE(succeeded) << "no heap of up to 1 MiB was enough";
