@@ -366,7 +366,8 @@ TEST(Memory, AHeapTooSmallToStartEndsInAnAbort) {
     } else {
       EXPECT_EQ(result.signal, SIGABRT) << "budget " << budget << ": " << result.err;
       // glibc formats the message on the heap, and where it cannot, writes a fixed one instead.
-      EXPECT_TRUE(showsAssertion(result.err) || result.err == "Unexpected error.\n")
+      // (Ends with: a coverage build's profile runtime may complain of the heap first.)
+      EXPECT_TRUE(showsAssertion(result.err) || result.err.ends_with("Unexpected error.\n"))
           << "budget " << budget << ": " << result.err;
     }
   }
