@@ -90,8 +90,8 @@ RunEnd runLoop(Stack S, Reader& in, Writer& out) {
       put(out, kPrompt);
       // The prompt's flush may have failed, and the line may be in the buffer already.
       if (out.error != 0) return RunEnd::WriteFailure;
-      // Read into a line of its own: one whose address goes out of line could not be kept in
-      // registers on the way above.
+      // Read into a line of its own, then copied: were `line`'s address handed to readLine, out
+      // of line, `line` would live in memory, and every line taken above would be stored to it.
       Line slow;
       const bool read = readLine(in, slow);
       run = startLineRun(in);
