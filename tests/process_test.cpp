@@ -375,12 +375,18 @@ TEST(Memory, AHeapTooSmallToStartEndsInAnAbort) {
 #endif
 }
 
-TEST(Memory, WhatIsPoppedIsTakenAgain) {
+// Returns why pila's peak memory, as the peak shim measures it, cannot be compared here, or null.
+const char* whyNoPeakMemory() {
 #ifdef PILA_SANITIZED
-  GTEST_SKIP() << "the sanitizers' shadow memory makes resident sizes incomparable";
+  return "the sanitizers' shadow memory makes resident sizes incomparable";
 #else
-  if (underWrapper()) GTEST_SKIP() << "too slow under a wrapper";
-  if (const char* why = whyNoShims()) GTEST_SKIP() << why;
+  if (underWrapper()) return "too slow under a wrapper";
+  return whyNoShims();
+#endif
+}
+
+TEST(Memory, WhatIsPoppedIsTakenAgain) {
+  if (const char* why = whyNoPeakMemory()) GTEST_SKIP() << why;
   // A million additions, each of two numbers pushed for it: three pushes and two pops a group,
   // a million entries at the end. They take no more memory than a million pushes do, as the
   // nodes popped are taken by the next pushes. (A stack never more than three deep would not
@@ -401,7 +407,6 @@ TEST(Memory, WhatIsPoppedIsTakenAgain) {
   ASSERT_GT(kept.peakRssKiB, 0) << "no peak reported";
   EXPECT_LE(popped.peakRssKiB, kept.peakRssKiB + 2048)
       << "a million pushes peaked at " << kept.peakRssKiB << " KiB";
-#endif
 }
 
 TEST(Memory, MappedBlocksPlacedOffTheirBoundaryAreTrimmedAndGivenBack) {
@@ -446,11 +451,7 @@ long residentKiB(pid_t pid) {
 #endif
 
 TEST(Memory, AnEntryTakesAtMostSeventeenBytes) {
-#ifdef PILA_SANITIZED
-  GTEST_SKIP() << "the sanitizers' shadow memory makes resident sizes incomparable";
-#else
-  if (underWrapper()) GTEST_SKIP() << "too slow under a wrapper";
-  if (const char* why = whyNoShims()) GTEST_SKIP() << why;
+  if (const char* why = whyNoPeakMemory()) GTEST_SKIP() << why;
   ProcessOptions options;
   options.measurePeak = true;
   const ProcessResult small = runPila("1\n2\n+\ne\np\nx\n", options);
@@ -462,7 +463,6 @@ TEST(Memory, AnEntryTakesAtMostSeventeenBytes) {
   ASSERT_EQ(big.exitCode, 0);
   const double perEntry = static_cast<double>(big.peakRssKiB - small.peakRssKiB) * 1024 / (4 << 20);
   EXPECT_LE(perEntry, 17.0) << big.peakRssKiB << " KiB against " << small.peakRssKiB;
-#endif
 }
 
 TEST(Memory, AStackDeletedBackToEmptyGivesItsMemoryBack) {
