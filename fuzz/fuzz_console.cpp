@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "console.h"
-#include "io.h"
+#include "reader.h"
+#include "writer.h"
 #include "model.h"
 
 namespace {

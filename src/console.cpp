@@ -2,13 +2,17 @@
 
 #include "input.h"
 #include "interpreter.h"
+#include "reader.h"
 #include "stack.h"
+#include "writer.h"
 
 namespace pila {
 
 namespace {
 
 constexpr std::string_view kPrompt = "> ";
+// The prompts of one window's lines go into the writer unchecked (runLoop).
+static_assert(kNewlineWindow * kPrompt.size() <= kWriteSlack);
 // Messages with their newlines, each written with one put.
 constexpr std::string_view kInvalidInputMessage = "> Error: Invalid input!\n";
 constexpr std::string_view kOutOfRangeMessage = "> Error: Number out of range!\n";
@@ -80,22 +84,20 @@ RunEnd runLoop(Stack S, Reader& in, Writer& out) {
     // The prompts of a window's lines, at most kNewlineWindow of them, go into the writer without
     // a look at its room, as long as it is within its limit when the window begins: its slack
     // takes them all. (Any other output leaves it within its limit too.)
-    if (run.newlines == 0 && !keepWithinLimit(out)) return RunEnd::WriteFailure;
+    if (isAtWindowEnd(run)) [[unlikely]] {
+      if (!keepWithinLimit(out)) return RunEnd::WriteFailure;
+    }
     if (takeWholeLine(in, run, line)) {
       // The line was there before its prompt was written: the bytes come out in the same order.
-      putPastLimit(out, kPrompt);
+      putUnchecked(out, kPrompt);
     } else {
       // A line that lies across reads, or is over-long, or is not read yet.
       endLineRun(in, run);
       put(out, kPrompt);
       // The prompt's flush may have failed, and the line may be in the buffer already.
       if (out.error != 0) return RunEnd::WriteFailure;
-      // Read into a line of its own, then copied: were `line`'s address handed to readLine, out
-      // of line, `line` would live in memory, and every line taken above would be stored to it.
-      Line slow;
-      const bool read = readLine(in, slow);
+      const bool read = readLine(in, line);
       run = startLineRun(in);
-      line = slow;
       if (!read) {
         // A reader tied to `out` stops once `out` has failed; that is no end of input.
         if (out.error != 0) return RunEnd::WriteFailure;

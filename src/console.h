@@ -3,7 +3,8 @@
 // interpreter, and ends on x or at the end of input.
 #pragma once
 
-#include "io.h"
+#include "reader.h"
+#include "writer.h"
 
 namespace pila {
 

@@ -40,13 +40,13 @@ std::uint64_t eightDigitsAt(const char* bytes) {
 
 }  // namespace
 
-Classification classifyLongerLine(const char* line, std::size_t length) {
+Classification classifyLine(const char* line, std::size_t length) {
   const int first = getFirstNonSpaceIdx(line, length);
   if (first < 0) return {LineClass::BLANK_LINE, first, 0};
   const char c = line[first];
   // A line that starts with anything but a digit can only be a command: one character, alone.
   if (!isDigit(c)) {
-    const bool alone = nextNonSpaceChar(line, length, first) == '\0';
+    const bool alone = onlySpacesFrom(line, length, static_cast<std::size_t>(first) + 1);
     const bool command = alone && (isInStackCommand(c) || isCommand(c));
     return {command ? LineClass::COMMAND_LINE : LineClass::INVALID_LINE, first, 0};
   }
@@ -76,7 +76,7 @@ Classification classifyLongerLine(const char* line, std::size_t length) {
     while (lead != end && line[lead] == '0') ++lead;
     inRange = inRange && end - lead <= 10;
   }
-  if (end != length && nextNonSpaceChar(line, length, static_cast<int>(end) - 1) != '\0') {
+  if (end != length && !onlySpacesFrom(line, length, end)) {
     return {LineClass::INVALID_LINE, first, 0};
   }
   return {LineClass::NUMBER_LINE, first, inRange ? static_cast<std::int32_t>(value) : kOutOfRange};

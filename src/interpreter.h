@@ -1,6 +1,6 @@
 // The interpreter: the command alphabet, how commands are stored as stack entries, the direct
 // commands, and the evaluation of the operator entry on top of the stack with the operand checks
-// that must pass first.
+// that must pass first. A check that fails writes one message and leaves the stack as it was.
 //
 // An entry >= 0 is a number entry. A negative entry is an operator entry: the in-stack command c
 // is stored as -c, so + is -43, & is -38, | is -124, ^ is -94, s is -115 and d is -100.
@@ -10,120 +10,181 @@
 #include <cstdint>
 #include <string_view>
 
-#include "io.h"
 #include "stack.h"
+#include "writer.h"
 
 namespace pila {
 
-// A set of characters, looked up by byte: the questions below are asked of nearly every line.
-using CharSet = std::array<bool, 256>;
+// Returns true for the direct commands e, p and x, which act as soon as they are typed.
+constexpr bool isCommand(char c);
 
-// Returns the set of the characters of `members`. Evaluated only while compiling, for the
-// constants below.
-constexpr CharSet makeCharSet(std::string_view members) {
-  CharSet set{};
+// Returns true for the in-stack commands s, d, +, &, | and ^, which wait on the stack until e.
+constexpr bool isInStackCommand(char c);
+
+// Returns the operator entry of `c`: minus c read as a signed 8-bit value.
+constexpr std::int32_t toInt(char c);
+
+// Returns the character of an entry: the low 8 bits of -v. toChar(toInt(c)) == c.
+constexpr char toChar(std::int32_t v);
+
+// Returns true for a number entry, that is v >= 0.
+constexpr bool isInteger(std::int32_t v);
+
+// Returns true when `S` holds at least `count` entries. Walks at most `count` nodes.
+inline bool hasNodes(Stack S, int count);
+
+// Returns true when the top two entries of `S` exist and are both number entries.
+inline bool hasTwoNumbers(Stack S);
+
+// Checks that the operator entry on top of `S` has the operands it needs. Returns true when it
+// has, or when the top entry is a number entry. Returns false after writing one error line to
+// `out` when the stack is empty or an operand is missing. Either way `S` is left as it was.
+inline bool checkErrors(Stack S, Writer& out);
+
+// Carries out the operator entry on top of `S`, replacing it and its operands with the result.
+// If checkErrors fails, or the top entry is a number entry, `S` is left as it was.
+inline void evaluate(Stack S, Writer& out);
+
+// Carries out the direct command `c`: p lists the stack, e evaluates; x and any other character
+// do nothing here (ending the run is the console's business).
+inline void applyCommand(char c, Stack S, Writer& out);
+
+// Implementation details follow.
+
+// What an in-stack command does when e evaluates it, which also says what it needs beneath it
+// (checkErrors).
+enum class Action : std::uint8_t {
+  None,     // no in-stack command: a wrapped sum's character, say; it needs nothing, does nothing
+  Combine,  // two numbers into one: +, &, | or ^ (applyOperator)
+  Swap,     // two entries of any kind exchange places
+  Delete,   // one entry of any kind is removed
+};
+
+// The in-stack commands, each with its action and the message when its operands are missing:
+// the one place that says which they are.
+struct OperatorRule {
+  char symbol;
+  Action action;
+  std::string_view missingOperands;
+};
+inline constexpr OperatorRule kOperatorRules[] = {
+    {'+', Action::Combine, "> Error: you should have 2 numbers first to perform addition\n"},
+    {'&', Action::Combine, "> Error: you should have 2 numbers first to perform ANDing\n"},
+    {'|', Action::Combine, "> Error: you should have 2 numbers first to perform ORing\n"},
+    {'^', Action::Combine, "> Error: you should have 2 numbers first to perform XOR\n"},
+    {'s', Action::Swap, "> Error: you should have 2 values at least to make a swap\n"},
+    {'d', Action::Delete, "> Error: you should have one value at least to delete\n"},
+};
+
+inline constexpr std::string_view kDirectCommands = "epx";
+
+// Tables by byte, made while compiling: the questions below are asked of nearly every line.
+template <typename T>
+using ByteTable = std::array<T, 256>;
+
+constexpr ByteTable<Action> makeActionTable() {
+  ByteTable<Action> table{};
+  for (const OperatorRule& rule : kOperatorRules) {
+    table[static_cast<unsigned char>(rule.symbol)] = rule.action;
+  }
+  return table;
+}
+inline constexpr ByteTable<Action> kActions = makeActionTable();
+
+constexpr ByteTable<bool> makeCharSet(std::string_view members) {
+  ByteTable<bool> set{};
   for (char c : members) set[static_cast<unsigned char>(c)] = true;
   return set;
 }
+inline constexpr ByteTable<bool> kDirectCommandSet = makeCharSet(kDirectCommands);
 
-inline constexpr CharSet kDirectCommands = makeCharSet("epx");
-inline constexpr CharSet kInStackCommands = makeCharSet("sd+&|^");
-inline constexpr CharSet kBinaryOperators = makeCharSet("+&|^");
+// Returns the action of the operator `c`.
+constexpr Action actionOf(char c) { return kActions[static_cast<unsigned char>(c)]; }
 
-// Returns true for the direct commands e, p and x, which act as soon as they are typed.
-constexpr bool isCommand(char c) { return kDirectCommands[static_cast<unsigned char>(c)]; }
+constexpr bool isCommand(char c) { return kDirectCommandSet[static_cast<unsigned char>(c)]; }
 
-// Returns true for the in-stack commands s, d, +, &, | and ^, which wait on the stack until e.
-constexpr bool isInStackCommand(char c) { return kInStackCommands[static_cast<unsigned char>(c)]; }
+constexpr bool isInStackCommand(char c) { return actionOf(c) != Action::None; }
 
-// Returns true for the in-stack commands that combine two numbers: +, &, | and ^.
-constexpr bool isBinaryOperator(char c) { return kBinaryOperators[static_cast<unsigned char>(c)]; }
-
-// Returns the operator entry of `c`: minus c read as a signed 8-bit value.
 constexpr std::int32_t toInt(char c) {
   return -static_cast<std::int32_t>(static_cast<signed char>(c));
 }
 
-// Returns the character of an entry: the low 8 bits of -v. toChar(toInt(c)) == c.
 constexpr char toChar(std::int32_t v) {
   // Negate in unsigned arithmetic: -v overflows for -2147483648, whose character is the zero byte.
   return static_cast<char>(0u - static_cast<std::uint32_t>(v));
 }
 
-// Returns true for a number entry, that is v >= 0.
 constexpr bool isInteger(std::int32_t v) { return v >= 0; }
 
-// Returns true when `S` holds at least `count` entries. Walks at most `count` nodes.
-bool hasNodes(Stack S, int count);
-
-// Returns true when the top two entries of `S` exist and are both number entries.
-bool hasTwoNumbers(Stack S);
-
-// Checks that the operator entry on top of `S` has the operands it needs. Returns true when it
-// has, or when the top entry is a number entry. Returns false after writing one error line to
-// `out` when the stack is empty or an operand is missing. Either way `S` is left as it was.
-bool checkErrors(Stack S, Writer& out);
-
-// Returns `a` combined with `b` by the binary operator `op`: +, &, | or ^.
+// Returns `a` combined with `b` by `op`, an operator whose action is Combine.
 constexpr std::int32_t applyOperator(char op, std::int32_t a, std::int32_t b) {
-  switch (op) {
-    case '+':
-      // The sum wraps in 32-bit two's complement, as the user sees it. Adding as unsigned keeps
-      // C++ free of signed overflow; the conversion back is modulo 2^32.
-      return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) +
-                                       static_cast<std::uint32_t>(b));
-    case '&':
-      return a & b;
-    case '|':
-      return a | b;
-    default:
-      return a ^ b;
+  if (op == '+') {
+    // The sum wraps in 32-bit two's complement, as the user sees it. Adding as unsigned keeps
+    // C++ free of signed overflow; the conversion back is modulo 2^32.
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+  }
+  if (op == '&') return a & b;
+  if (op == '|') return a | b;
+  if (op == '^') return a ^ b;
+  // kOperatorRules gives Combine to no other character.
+  __builtin_unreachable();
+}
+
+// Write the message of a failed check, and return false.
+bool reportEmptyStack(Writer& out);
+bool reportMissingOperands(char op, Writer& out);
+
+inline bool hasNodes(Stack S, int count) {
+  const Node* node = S;
+  for (int seen = 0; seen < count; ++seen) {
+    node = node->next;
+    if (node == nullptr) return false;
+  }
+  return true;
+}
+
+inline bool hasTwoNumbers(Stack S) {
+  return hasNodes(S, 2) && isInteger(S->next->value) && isInteger(S->next->next->value);
+}
+
+inline bool checkErrors(Stack S, Writer& out) {
+  if (isEmpty(S)) return reportEmptyStack(out);
+  if (isInteger(top(S))) return true;
+  const char op = toChar(top(S));
+  // The operator's node heads the entries beneath it as the header heads the stack: the checks
+  // only follow its links, so the stack is read, never changed.
+  const Stack beneath = S->next;
+  // The same order of tests as evaluate's, so that the compiler joins the two.
+  const Action action = actionOf(op);
+  bool met = true;
+  if (action == Action::Combine) {
+    met = hasTwoNumbers(beneath);
+  } else if (action == Action::Swap) {
+    met = hasNodes(beneath, 2);
+  } else if (action == Action::Delete) {
+    met = hasNodes(beneath, 1);
+  }
+  return met || reportMissingOperands(op, out);
+}
+
+inline void evaluate(Stack S, Writer& out) {
+  if (!checkErrors(S, out) || isInteger(top(S))) return;
+  const char op = toChar(top(S));
+  const Action action = actionOf(op);
+  if (action == Action::Combine) {
+    const Node* a = S->next->next;
+    collapseTopThree(S, applyOperator(op, a->value, a->next->value));
+  } else if (action == Action::Swap) {
+    // The two entries beneath exchange places, as popping both and pushing them back would.
+    pop(S);
+    swapTopTwo(S);
+  } else if (action == Action::Delete) {
+    pop(S);
+    pop(S);
   }
 }
 
-// Carries out the operator entry on top of `S`, replacing it and its operands with the result.
-// If checkErrors fails, or the top entry is a number entry, `S` is left as it was.
-[[gnu::always_inline]] inline void evaluate(Stack S, Writer& out) {
-  // Inline, so that an e costs the same in every build: GCC at -O2 finds it too large to inline
-  // of its own accord, and without link-time optimization it would be called. The operands are
-  // looked at here as checkErrors looks at them; only an e that fails goes out of line, for its
-  // message.
-  const Node* op = S->next;
-  if (op != nullptr) {
-    if (isInteger(op->value)) return;
-    const Node* a = op->next;
-    const char c = toChar(op->value);
-    if (isBinaryOperator(c)) {
-      if (a != nullptr && a->next != nullptr && isInteger(a->value) && isInteger(a->next->value)) {
-        collapseTopThree(S, applyOperator(c, a->value, a->next->value));
-        return;
-      }
-    } else if (c == 's') {
-      if (a != nullptr && a->next != nullptr) {
-        // The two entries beneath exchange places, as popping both and pushing them back would.
-        pop(S);
-        swapTopTwo(S);
-        return;
-      }
-    } else if (c == 'd') {
-      if (a != nullptr) {
-        pop(S);
-        pop(S);
-        return;
-      }
-    } else {
-      // A negative sum whose character is no in-stack command: nothing to do.
-      return;
-    }
-  }
-  // The stack is empty, or the operator lacks its operands: checkErrors writes which.
-  checkErrors(S, out);
-}
-
-// Carries out the direct command `c`: p lists the stack, e evaluates; x and any other character
-// do nothing here (ending the run is the main loop's business). Always inline, as evaluate is:
-// with evaluate inside it, GCC at -O2 would call it instead.
-[[gnu::always_inline]] inline void applyCommand(char c, Stack S, Writer& out) {
+inline void applyCommand(char c, Stack S, Writer& out) {
   if (c == 'p') {
     printStack(S, out);
   } else if (c == 'e') {

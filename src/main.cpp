@@ -8,7 +8,8 @@
 #include <cstring>
 
 #include "console.h"
-#include "io.h"
+#include "reader.h"
+#include "writer.h"
 
 // Allocation failure is an assertion in every build type, as in the stack module.
 #undef NDEBUG

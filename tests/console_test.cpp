@@ -12,7 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "io.h"
+#include "reader.h"
+#include "writer.h"
 
 namespace pila {
 namespace {

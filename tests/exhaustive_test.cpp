@@ -19,7 +19,8 @@
 
 #include "console.h"
 #include "input.h"
-#include "io.h"
+#include "reader.h"
+#include "writer.h"
 #include "line_class.h"
 #include "model.h"
 

@@ -27,13 +27,13 @@ TEST(Commands, DirectAndInStackAlphabets) {
 TEST(Commands, ACharSetHoldsExactlyItsMembers) {
   // Built while the program runs, not while it compiles: bytes past 127 are members too.
   const std::string members = std::string("epx") + '\xff' + '\x80';
-  const CharSet set = makeCharSet(members);
+  const ByteTable<bool> set = makeCharSet(members);
   for (int c = 0; c < 256; ++c) {
     EXPECT_EQ(set[static_cast<std::size_t>(c)],
               members.find(static_cast<char>(c)) != std::string::npos)
         << c;
   }
-  EXPECT_EQ(makeCharSet(std::string("sd+&|^")), kInStackCommands);
+  EXPECT_EQ(makeCharSet(std::string("epx")), kDirectCommandSet);
 }
 
 TEST(Encoding, OperatorEntriesAreTheNegatedCharacters) {

@@ -1,4 +1,5 @@
-#include "io.h"
+#include "reader.h"
+#include "writer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

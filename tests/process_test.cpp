@@ -16,7 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "io.h"
+#include "reader.h"
+#include "writer.h"
 #include "model.h"
 #include "stack_blocks.h"
 

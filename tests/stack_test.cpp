@@ -49,13 +49,6 @@ TEST(Stack, ClearStackEmptiesAndKeepsTheHeaderUsable) {
   destroyStack(S);
 }
 
-TEST(Stack, ReplaceTopChangesOnlyTheTopEntry) {
-  Stack S = makeStack({1, 2, 3});
-  replaceTop(S, 7);
-  EXPECT_EQ(entries(S), (std::vector<std::int32_t>{1, 2, 7}));
-  destroyStack(S);
-}
-
 TEST(Stack, MatchesAVectorAcrossManyNodes) {
   // Pushes and pops in runs of random length, so that the stack grows past many thousands of
   // entries and moves to and fro across the points where its storage changes hands; a vector
@@ -175,11 +168,10 @@ TEST(Stack, BlocksBeginWhereTheBoundaryTestsAimAtThem) {
   EXPECT_EQ(starts, expected);
 }
 
-TEST(StackDeathTest, PopTopAndReplaceTopOfAnEmptyStackAssert) {
+TEST(StackDeathTest, PopAndTopOfAnEmptyStackAssert) {
   Stack S = makeStack({});
   EXPECT_DEATH(pop(S), "Assertion .*failed");
   EXPECT_DEATH(top(S), "Assertion .*failed");
-  EXPECT_DEATH(replaceTop(S, 1), "Assertion .*failed");
   destroyStack(S);
 }
 

@@ -1,11 +1,14 @@
-#include "io.h"
+#include "reader.h"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
+#include <cstring>
+
+#include "descriptor.h"
+#include "writer.h"
 
 // PILA_PORTABLE selects the portable newline search even where SSE2 is at hand, so that the loop
 // every other architecture runs is tested on x86-64 too.
@@ -17,23 +20,6 @@
 namespace pila {
 
 namespace {
-
-// True for the errno of a read or write that would have blocked: a parent may hand pila a
-// descriptor in non-blocking mode. The mode belongs to the open file, which pila shares, so pila
-// waits rather than change it.
-bool wouldBlock(int error) {
-  return error == EAGAIN || error == EWOULDBLOCK;  // LCOV_EXCL_BR_LINE: one value on Linux
-}
-
-// Waits until `fd` is ready for `events`. Returns 0, or the errno of a failed poll. Readiness
-// includes a hang-up or an error, which the retried read or write then reports.
-int waitUntilReady(int fd, short events) {
-  pollfd ready{fd, events, 0};
-  while (poll(&ready, 1, -1) < 0) {
-    if (errno != EINTR) return errno;
-  }
-  return 0;
-}
 
 // Starts the newline window at r.next: after a read, or a line taken the slow way.
 void startWindow(Reader& r) {
@@ -96,8 +82,8 @@ bool refill(Reader& r) {
   }
 }
 
-// takeWholeLine on the reader's own place.
-bool takeWholeLine(Reader& r, Line& line) {
+// takeWholeLine from the reader's own place.
+bool takeWholeLineFromReader(Reader& r, Line& line) {
   LineRun run = startLineRun(r);
   const bool taken = takeWholeLine(r, run, line);
   endLineRun(r, run);
@@ -124,8 +110,9 @@ bool dropBytes(Reader& r, char& lead) {
 bool keepBytes(Reader& r, std::size_t& length, bool& overflowed, char& lead) {
   const auto available = static_cast<std::size_t>(r.end - r.next);
   const std::size_t n = findNewline(r.next, std::min(available, kLineCapacity - length));
-  // findNewline returns at most the count it is given, so the copy ends within r.gathered. The
-  // fortified memcpy cannot see that and would check it on every line gathered.
+  // findNewline returns at most the count it is given, so the copy ends within r.gathered. Not
+  // the fortified memcpy, which cannot see that: at level 3 it would be the only call of
+  // __memcpy_chk, and binding it costs a short session 1% more instructions.
   __builtin_memcpy(r.gathered + length, r.next, n);
   length += n;
   r.next += n;
@@ -159,72 +146,6 @@ std::uint64_t newlinesAt(const char* window) {
   return found;
 }
 
-void openWriter(Writer& w, int fd) {
-  w.fd = fd;
-  w.drain = nullptr;
-  w.sink = nullptr;
-  w.error = 0;
-  w.cursor = w.buffer;
-  w.limit = w.buffer + kWriteBufferSize;
-}
-
-void openDrainWriter(Writer& w, Drain drain, void* sink, std::size_t capacity) {
-  w.fd = -1;
-  w.drain = drain;
-  w.sink = sink;
-  w.error = 0;
-  w.cursor = w.buffer;
-  w.limit = w.buffer + std::clamp(capacity, kLongestNumberLine, kWriteBufferSize);
-}
-
-bool flush(Writer& w) {
-  const char* next = w.buffer;
-  auto left = static_cast<std::size_t>(w.cursor - w.buffer);
-  w.cursor = w.buffer;
-  if (w.error != 0) return false;
-  if (w.fd < 0) {
-    w.drain(w.sink, next, left);
-    return true;
-  }
-  while (left > 0) {
-    const ssize_t n = ::write(w.fd, next, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && wouldBlock(errno)) {
-      const int error = waitUntilReady(w.fd, POLLOUT);
-      if (error == 0) continue;
-      errno = error;
-    }
-    if (n <= 0) {
-      // A write that takes nothing would be retried for ever; GNU's tools call it a full device.
-      w.error = n < 0 ? errno : ENOSPC;
-      return false;
-    }
-    next += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-void putSlow(Writer& w, std::string_view bytes) {
-  // Bytes put past the limit go out first: from here on there is room, or none, never less.
-  keepWithinLimit(w);
-  for (;;) {
-    const auto room = static_cast<std::size_t>(w.limit - w.cursor);
-    if (bytes.size() <= room) break;
-    std::memcpy(w.cursor, bytes.data(), room);
-    w.cursor += room;
-    bytes.remove_prefix(room);
-    flush(w);
-  }
-  std::memcpy(w.cursor, bytes.data(), bytes.size());
-  w.cursor += bytes.size();
-}
-
-void putLine(Writer& w, std::string_view text) {
-  put(w, text);
-  put(w, "\n");
-}
-
 void openReader(Reader& r, int fd, Writer* tie) {
   r.fd = fd;
   r.tie = tie;
@@ -247,10 +168,10 @@ void openStringReader(Reader& r, std::string_view bytes, std::size_t blockSize, 
 }
 
 bool readLine(Reader& r, Line& line) {
-  if (takeWholeLine(r, line)) return true;
+  if (takeWholeLineFromReader(r, line)) return true;
   if (r.next == r.end) {
     if (!refill(r)) return false;
-    if (takeWholeLine(r, line)) return true;
+    if (takeWholeLineFromReader(r, line)) return true;
   }
   std::size_t length = 0;
   bool overflowed = false;
