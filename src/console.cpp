@@ -60,7 +60,8 @@ bool handleLine(Stack S, const Line& line, Writer& out, RunEnd& end) {
       }
       applyCommand(c, S, out);
       // An e writes one message at most: a write of it that fails is noticed with the next line
-      // that writes, or when reading would begin again.
+      // that writes, or when reading would begin again. Not looking for it here saves the sum
+      // chain 2.5% of its instructions.
       if (c == 'e') return false;
       return endsAfterOutput(out, c == 'x', end);
     }
@@ -74,16 +75,12 @@ bool handleLine(Stack S, const Line& line, Writer& out, RunEnd& end) {
 }
 
 RunEnd runLoop(Stack S, Reader& in, Writer& out) {
-  // Nearly every line lies whole in the read buffer, and its prompt fits the write buffer. Such a
-  // line is taken with the reader's place in a local, so that what the line's work stores cannot
-  // alias it and it stays in registers; the reader gets its place back only for a line that must
-  // take the slow way.
+  // The lines that lie whole in the read buffer are taken with the reader's place in `run`
+  // (reader.h), and their prompts go into the writer unchecked: the writer is brought within its
+  // limit as each window of lines begins, and its slack holds the prompts of a window's lines.
   LineRun run = startLineRun(in);
   Line line;
   for (;;) {
-    // The prompts of a window's lines, at most kNewlineWindow of them, go into the writer without
-    // a look at its room, as long as it is within its limit when the window begins: its slack
-    // takes them all. (Any other output leaves it within its limit too.)
     if (isAtWindowEnd(run)) [[unlikely]] {
       if (!keepWithinLimit(out)) return RunEnd::WriteFailure;
     }
