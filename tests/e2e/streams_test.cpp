@@ -1,6 +1,6 @@
 // The real binary on failing streams: outputs that fail at once or after taking part of the output,
-// an unreadable input, faults injected into its calls by the fault shim (fault_shim.cpp), and a
-// reader that goes away.
+// an unreadable input, faults injected into its calls by the fault shim (support/fault_shim.cpp),
+// and a reader that goes away.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>

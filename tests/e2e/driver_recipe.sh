@@ -4,7 +4,7 @@
 # with driver_recipe.expected. As the other end-to-end tests do, it runs PILA_TEST_BINARY instead
 # when that is set, and under PILA_TEST_WRAPPER (its words split at spaces) when that is set.
 # Exits 77 (skipped) without Python's pexpect.
-#   tests/driver_recipe.sh README PILA
+#   tests/e2e/driver_recipe.sh README PILA
 readme=$1
 pila=${PILA_TEST_BINARY:-$2}
 here=$(dirname "$0")

@@ -2,7 +2,7 @@
 // over-long lines of every shape near the limit, and every class of value a wrapped sum leaves in
 // an entry, through the console in process; every byte at every place of a number's digits,
 // through the classifier. The edges between the stack's blocks are tried through the real binary,
-// in boundary_sessions_test.cpp.
+// in e2e/boundary_sessions_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The real binary running out of memory, under address-space limits and heaps too small (the heap
-// shim, heap_shim.cpp), and the memory it holds, as the peak shim (peak_shim.cpp) and /proc report
-// it: it must follow the stack's depth, not its pushes.
+// shim, support/heap_shim.cpp), and the memory it holds, as the peak shim (support/peak_shim.cpp)
+// and /proc report it: it must follow the stack's depth, not its pushes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/types.h>

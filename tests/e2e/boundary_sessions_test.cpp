@@ -1,7 +1,7 @@
 // The edges between the stack's blocks, tried whole against the reference model through the real
 // binary: every stack operation with its operands on either side of each edge, fresh and after
 // nodes are given back and taken again. The edges the exhaustive scopes miss in the console and
-// the classifier are tried in process, in boundary_test.cpp.
+// the classifier are tried in process, in unit/boundary_test.cpp.
 #include <gtest/gtest.h>
 
 #include <chrono>
