@@ -1,4 +1,4 @@
-// Fuzz target: the real loop against the reference model of tests/model.h.
+// Fuzz target: the real loop against the reference model of tests/support/model.h.
 //
 // The first two bytes of a fuzz input shape the streams; the rest is the whole of standard input.
 //   byte 0: bits 0-6, the most bytes one read takes (0 for the reader's whole buffer), so that

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the fuzzer's seed corpus, fuzz/corpus/: the input of every case in tests/sessions.txt,
-and inputs at the boundaries that matter (lines of 103 and 104 bytes, 2147483647 and 2147483648,
-sums that wrap to each operator entry and to -2147483648).
+"""Writes the fuzzer's seed corpus, fuzz/corpus/: the input of every case in
+tests/e2e/sessions.txt, and inputs at the boundaries that matter (lines of 103 and 104 bytes,
+2147483647 and 2147483648, sums that wrap to each operator entry and to -2147483648).
 
 Each seed starts with the two bytes that shape the streams (see fuzz_console.cpp): the seeds go
 round a set of read block sizes and buffer sizes, so that the corpus splits lines at many
@@ -37,7 +37,7 @@ def unquote(text):
 
 def session_inputs():
     name, data = None, b""
-    lines = (ROOT / "tests" / "sessions.txt").read_text(encoding="latin-1").splitlines()
+    lines = (ROOT / "tests" / "e2e" / "sessions.txt").read_text(encoding="latin-1").splitlines()
     for line in lines + ["case end"]:
         if line.startswith("case "):
             if name is not None:

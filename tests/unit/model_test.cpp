@@ -1,5 +1,5 @@
 // The model's own rules for what the session table cannot show: a read that fails at the end.
-// Everything else about it is checked against the session table (session_test.cpp).
+// Everything else about it is checked against the session table (e2e/session_test.cpp).
 #include "model.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-// The heap shim (heap_shim.cpp) itself, which the memory tests trust to run pila out of memory
-// where they say: loaded here beside the C library's own allocator and called directly.
+// The heap shim (support/heap_shim.cpp) itself, which the memory tests trust to run pila out of
+// memory where they say: loaded here beside the C library's own allocator and called directly.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <malloc.h>

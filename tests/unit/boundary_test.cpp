@@ -1,11 +1,10 @@
 // The edges that the exhaustive scopes do not reach, each tried whole against the reference model:
-// every stack operation with its operands on either side of an edge between the stack's blocks,
-// through the real binary; over-long lines of every shape near the limit, and every class of
-// value a wrapped sum leaves in an entry, through the console in process; every byte at every
-// place of a number's digits, through the classifier.
+// over-long lines of every shape near the limit, and every class of value a wrapped sum leaves in
+// an entry, through the console in process; every byte at every place of a number's digits,
+// through the classifier. The edges between the stack's blocks are tried through the real binary,
+// in e2e/boundary_sessions_test.cpp.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -14,84 +13,17 @@
 #include <vector>
 
 #include "console.h"
+#include "first_difference.h"
 #include "input.h"
 #include "reader.h"
 #include "writer.h"
 #include "line_class.h"
 #include "model.h"
-#include "process.h"
-#include "stack_blocks.h"
 
 namespace {
 
 // The longest line, as the README gives it.
 constexpr std::size_t kLongestLine = 103;
-
-// Returns "" when `got` and `want` are the same, or else where they first differ, and how.
-std::string firstDifference(std::string_view got, std::string_view want) {
-  std::size_t at = 0;
-  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
-  if (at == got.size() && at == want.size()) return "";
-  const std::size_t from = at < 40 ? 0 : at - 40;
-  return "they differ at byte " + std::to_string(at) + " of " + std::to_string(got.size()) +
-         " and " + std::to_string(want.size()) + ": " +
-         testing::PrintToString(std::string(got.substr(from, 80))) + " against " +
-         testing::PrintToString(std::string(want.substr(from, 80)));
-}
-
-// Appends the number lines `first`, `first` + 1, ..., up to `count` of them.
-void appendNumbers(std::string& input, std::size_t first, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) input += std::to_string(first + i) + "\n";
-}
-
-// A session that puts `beneath` distinct numbers on the stack, then, in turn, each operator entry
-// above them, evaluated, and a number more where it took one away, so that every operator entry
-// lies where the first one did; then pushes on past `next`, the edge after `edge`, where a node
-// given back wrongly would be taken twice or not at all; then a listing. With `reuse`, the
-// numbers first go past `edge` and are deleted back below it, so that the rest are pushed into
-// nodes, and a block, used before.
-std::string edgeSession(std::size_t edge, std::size_t next, std::size_t beneath, bool reuse) {
-  std::string input;
-  std::size_t depth = 0;
-  if (reuse) {
-    appendNumbers(input, 0, edge + 3);
-    for (depth = edge + 3; depth > edge - 3; --depth) input += "d\ne\n";
-  }
-  appendNumbers(input, 1000000 + depth, beneath - depth);
-  std::size_t more = 2000000;
-  for (const char op : {'s', 'd', '+', '&', '|', '^'}) {
-    input += std::string(1, op) + "\ne\n";
-    if (op != 's') appendNumbers(input, more++, 1);
-  }
-  appendNumbers(input, more, next + 3 - beneath);
-  return input + "p\n";
-}
-
-TEST(BoundarySessions, EveryOperationOnEitherSideOfABlockEdgeActsAsTheModelSays) {
-  // Every edge between the blocks from the heap, the step into the mapped blocks and the edge
-  // between the first two of those, for the pila under test's size of pointer; under a wrapper
-  // such as valgrind, far slower than an emulator, the first two edges.
-  const std::size_t edges = underWrapper() && !binaryIsForeign() ? 2 : 10;
-  const std::vector<std::size_t> starts = blockStarts(binaryPointerSize(), edges + 1);
-  for (std::size_t i = 0; i < edges; ++i) {
-    const std::size_t edge = starts[i];
-    // The operator entry just below the edge, as the first node past it, and one and two above:
-    // its operands lie below the edge, across it, and past it.
-    for (std::size_t beneath = edge - 1; beneath <= edge + 2; ++beneath) {
-      for (const bool reuse : {false, true}) {
-        const std::string input = edgeSession(edge, starts[i + 1], beneath, reuse);
-        ProcessOptions options;
-        options.timeout = std::chrono::seconds(30);
-        const ProcessResult result = runPila(input, options);
-        const std::string what = "edge " + std::to_string(edge) + ", " + std::to_string(beneath) +
-                                 " entries beneath" + (reuse ? ", nodes used again" : "");
-        ASSERT_FALSE(result.timedOut) << what;
-        ASSERT_EQ(result.exitCode, 0) << what << ": " << result.err;
-        ASSERT_EQ(firstDifference(result.out, runModel(input).out), "") << what;
-      }
-    }
-  }
-}
 
 // The real loop on string streams, beside the model. Large: on the heap.
 struct Runner {
