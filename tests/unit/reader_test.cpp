@@ -1,151 +1,19 @@
 #include "reader.h"
-#include "writer.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "stream_fixture.h"
+#include "writer.h"
+
 namespace pila {
 namespace {
-
-// Returns a T filled with garbage, as memory fresh from the heap may be, so that a field that
-// open* forgets to set is seen.
-template <typename T>
-std::unique_ptr<T> garbage() {
-  std::unique_ptr<T> p(new T);
-  std::memset(static_cast<void*>(p.get()), 0xa5, sizeof(T));
-  return p;
-}
-
-// A pipe whose read end holds `bytes` and whose write end is closed.
-struct FilledPipe {
-  int readEnd = -1;
-  explicit FilledPipe(std::string_view bytes) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) std::abort();
-    if (write(fds[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-      std::abort();
-    }
-    close(fds[1]);
-    readEnd = fds[0];
-  }
-  ~FilledPipe() { close(readEnd); }
-};
-
-// While alive, SIGUSR1 interrupts the blocking calls of the thread that made it: with no
-// SA_RESTART, a read or write that has moved nothing fails with EINTR, and one that has moved
-// some bytes returns that short count.
-struct Interrupter {
-  struct sigaction old {};
-  const pthread_t target = pthread_self();
-  Interrupter() {
-    struct sigaction action {};
-    action.sa_handler = [](int) {};
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
-    sigaction(SIGUSR1, &action, &old);
-  }
-  ~Interrupter() { sigaction(SIGUSR1, &old, nullptr); }
-  void interrupt() const { pthread_kill(target, SIGUSR1); }
-};
-
-TEST(Writer, KeepsBytesUntilFlushed) {
-  auto out = garbage<Writer>();
-  std::string sink;
-  openStringWriter(*out, sink);
-  put(*out, "> ");
-  putLine(*out, "abc");
-  EXPECT_EQ(sink, "");
-  EXPECT_TRUE(flush(*out));
-  EXPECT_EQ(sink, "> abc\n");
-}
-
-TEST(Writer, NumbersAreWrittenAsPrintfWould) {
-  auto out = garbage<Writer>();
-  std::string sink;
-  openStringWriter(*out, sink);
-  for (std::int32_t v : {0, 7, -1, 2147483647, -2147483647 - 1}) putNumberLine(*out, v);
-  flush(*out);
-  EXPECT_EQ(sink, "0\n7\n-1\n2147483647\n-2147483648\n");
-}
-
-TEST(Writer, WritesMoreThanItsBufferHolds) {
-  for (std::size_t capacity : {kWriteBufferSize, kLongestNumberLine, std::size_t{100}}) {
-    auto out = garbage<Writer>();
-    std::string sink;
-    openStringWriter(*out, sink, capacity);
-    const std::string big(3 * capacity + 17, 'z');
-    put(*out, "a");
-    put(*out, big);
-    put(*out, "b");
-    EXPECT_EQ(sink.size(), (1 + big.size()) / capacity * capacity) << "only whole buffers go out";
-    std::string expected = "a" + big + "b";
-    for (std::uint32_t i = 0; i < 20000; ++i) {
-      const auto v = static_cast<std::int32_t>(i * 1000003u);  // negative ones too
-      putNumberLine(*out, v);
-      expected += std::to_string(v) + "\n";
-      // What is not yet written never exceeds one buffer.
-      ASSERT_LE(expected.size() - sink.size(), capacity) << "capacity " << capacity;
-    }
-    flush(*out);
-    EXPECT_EQ(sink, expected) << "capacity " << capacity;
-  }
-}
-
-TEST(Writer, RecordsTheFirstWriteErrorAndDropsLaterOutput) {
-  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(full, 0);
-  auto out = garbage<Writer>();
-  openWriter(*out, full);
-  put(*out, "> ");
-  EXPECT_FALSE(flush(*out));
-  EXPECT_EQ(out->error, ENOSPC);
-  put(*out, "more");
-  EXPECT_FALSE(flush(*out));
-  EXPECT_EQ(out->cursor, out->buffer) << "nothing is kept after a failure";
-  close(full);
-}
-
-TEST(Writer, WritesEverythingThroughShortAndInterruptedWrites) {
-  // A pipe of one page, drained slowly while signals interrupt the writer again and again.
-  int fds[2];
-  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-  ASSERT_GE(fcntl(fds[1], F_SETPIPE_SZ, 4096), 0);
-  std::string expected;
-  for (int i = 0; expected.size() < 3 * kWriteBufferSize; ++i) expected += std::to_string(i) + ",";
-  const Interrupter interrupter;
-  std::string received;
-  std::thread drain([&] {
-    char chunk[1000];
-    for (;;) {
-      interrupter.interrupt();
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-      const ssize_t n = read(fds[0], chunk, sizeof chunk);
-      if (n <= 0) break;
-      received.append(chunk, static_cast<std::size_t>(n));
-    }
-  });
-  auto out = garbage<Writer>();
-  openWriter(*out, fds[1]);
-  put(*out, expected);
-  const bool flushed = flush(*out);
-  close(fds[1]);  // lets the drain end even if the writer gave up early
-  drain.join();
-  close(fds[0]);
-  EXPECT_TRUE(flushed);
-  EXPECT_EQ(out->error, 0);
-  EXPECT_TRUE(received == expected) << received.size() << " bytes of " << expected.size();
-}
 
 // The text of `line`, up to its first zero byte.
 std::string textOf(const Line& line) {
