@@ -93,8 +93,14 @@ RunEnd runLoop(Stack S, Reader& in, Writer& out) {
       put(out, kPrompt);
       // The prompt's flush may have failed, and the line may be in the buffer already.
       if (out.error != 0) return RunEnd::WriteFailure;
-      const bool read = readLine(in, line);
+      // Read into a line of its own, then copied: were `line`'s address handed to readLine, out
+      // of line, `line` would live in memory for every line. Link-time optimisation sees through
+      // it; without it, the copy keeps that build within 1.25 times the Release build's
+      // instructions (1.31 without).
+      Line slow;
+      const bool read = readLine(in, slow);
       run = startLineRun(in);
+      line = slow;
       if (!read) {
         // A reader tied to `out` stops once `out` has failed; that is no end of input.
         if (out.error != 0) return RunEnd::WriteFailure;
