@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "console.h"
+#include "model.h"
 #include "reader.h"
 #include "writer.h"
-#include "model.h"
 
 namespace {
 

@@ -8,12 +8,9 @@ bool reportEmptyStack(Writer& out) {
 }
 
 bool reportMissingOperands(char op, Writer& out) {
-  for (const OperatorRule& rule : kOperatorRules) {
-    if (rule.symbol == op) {
-      put(out, rule.missingOperands);
-      break;
-    }
-  }
+  const OperatorRule* rule = kOperatorRules;
+  while (rule->symbol != op) ++rule;
+  put(out, rule->missingOperands);
   return false;
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "stack.h"
@@ -82,15 +83,16 @@ inline constexpr std::string_view kDirectCommands = "epx";
 template <typename T>
 using ByteTable = std::array<T, 256>;
 
-constexpr ByteTable<Action> makeActionTable() {
+// Returns each rule's action at its symbol's byte, and Action::None at every other.
+constexpr ByteTable<Action> makeActionTable(std::span<const OperatorRule> rules) {
   ByteTable<Action> table{};
-  for (const OperatorRule& rule : kOperatorRules) {
+  for (const OperatorRule& rule : rules)
     table[static_cast<unsigned char>(rule.symbol)] = rule.action;
-  }
   return table;
 }
-inline constexpr ByteTable<Action> kActions = makeActionTable();
+inline constexpr ByteTable<Action> kActions = makeActionTable(kOperatorRules);
 
+// Returns the set of the characters of `members`.
 constexpr ByteTable<bool> makeCharSet(std::string_view members) {
   ByteTable<bool> set{};
   for (char c : members) set[static_cast<unsigned char>(c)] = true;
@@ -125,12 +127,13 @@ constexpr std::int32_t applyOperator(char op, std::int32_t a, std::int32_t b) {
   }
   if (op == '&') return a & b;
   if (op == '|') return a | b;
-  if (op == '^') return a ^ b;
+  if (op == '^') return a ^ b;  // LCOV_EXCL_BR_LINE: the last of the four, so never false
   // kOperatorRules gives Combine to no other character.
-  __builtin_unreachable();
+  __builtin_unreachable();  // LCOV_EXCL_LINE: never reached, as the line above says
 }
 
-// Write the message of a failed check, and return false.
+// Write the message of a failed check, and return false. REQUIRES: for reportMissingOperands,
+// `op` is an in-stack command.
 bool reportEmptyStack(Writer& out);
 bool reportMissingOperands(char op, Writer& out);
 
@@ -164,7 +167,8 @@ inline bool checkErrors(Stack S, Writer& out) {
   } else if (action == Action::Delete) {
     met = hasNodes(beneath, 1);
   }
-  return met || reportMissingOperands(op, out);
+  if (met) return true;
+  return reportMissingOperands(op, out);
 }
 
 inline void evaluate(Stack S, Writer& out) {

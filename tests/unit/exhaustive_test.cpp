@@ -19,10 +19,10 @@
 
 #include "console.h"
 #include "input.h"
-#include "reader.h"
-#include "writer.h"
 #include "line_class.h"
 #include "model.h"
+#include "reader.h"
+#include "writer.h"
 
 namespace {
 

@@ -36,6 +36,20 @@ TEST(Commands, ACharSetHoldsExactlyItsMembers) {
   EXPECT_EQ(makeCharSet(std::string("epx")), kDirectCommandSet);
 }
 
+TEST(Commands, TheActionTableHoldsEachRuleAtItsSymbolsByteAndNoneElsewhere) {
+  // Built while the program runs, from rules of its own, bytes past 127 among them.
+  const std::vector<OperatorRule> rules = {
+      {'a', Action::Swap, ""}, {'\xff', Action::Delete, ""}, {'\x80', Action::Combine, ""}};
+  const ByteTable<Action> table = makeActionTable(rules);
+  for (int c = 0; c < 256; ++c) {
+    Action expected = Action::None;
+    for (const OperatorRule& rule : rules) {
+      if (static_cast<unsigned char>(rule.symbol) == c) expected = rule.action;
+    }
+    EXPECT_EQ(table[static_cast<std::size_t>(c)], expected) << c;
+  }
+}
+
 TEST(Encoding, OperatorEntriesAreTheNegatedCharacters) {
   const std::pair<char, std::int32_t> cases[] = {
       {'+', -43}, {'&', -38}, {'|', -124}, {'^', -94}, {'s', -115}, {'d', -100},
