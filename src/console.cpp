@@ -81,9 +81,7 @@ RunEnd runLoop(Stack S, Reader& in, Writer& out) {
   LineRun run = startLineRun(in);
   Line line;
   for (;;) {
-    if (isAtWindowEnd(run)) [[unlikely]] {
-      if (!keepWithinLimit(out)) return RunEnd::WriteFailure;
-    }
+    if (isAtWindowEnd(run) && !keepWithinLimit(out)) return RunEnd::WriteFailure;
     if (takeWholeLine(in, run, line)) {
       // The line was there before its prompt was written: the bytes come out in the same order.
       putUnchecked(out, kPrompt);
