@@ -110,10 +110,8 @@ bool dropBytes(Reader& r, char& lead) {
 bool keepBytes(Reader& r, std::size_t& length, bool& overflowed, char& lead) {
   const auto available = static_cast<std::size_t>(r.end - r.next);
   const std::size_t n = findNewline(r.next, std::min(available, kLineCapacity - length));
-  // findNewline returns at most the count it is given, so the copy ends within r.gathered. Not
-  // the fortified memcpy, which cannot see that: at level 3 it would be the only call of
-  // __memcpy_chk, and binding it costs a short session 1% more instructions.
-  __builtin_memcpy(r.gathered + length, r.next, n);
+  // findNewline returns at most the count it is given, so the copy ends within r.gathered.
+  std::memcpy(r.gathered + length, r.next, n);
   length += n;
   r.next += n;
   // Stopped at a newline, or with r.gathered full and the newline next.
