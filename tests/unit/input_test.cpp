@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "line_class.h"
+#include "model.h"
 
 namespace pila {
 namespace {
@@ -158,6 +163,89 @@ TEST(CheckInput, ConvertsNumbersUpToTheLargestInt32) {
     std::int32_t number = 12345;
     ASSERT_EQ(checkInput(bytes, 12, &firstIdx, &number), LineClass::NUMBER_LINE) << bytes;
     EXPECT_EQ(number, 0) << "the first 12 bytes of " << bytes;
+  }
+}
+
+// How a line came out of a classifier, for comparing two of them.
+std::string describe(LineClass lineClass, int firstIdx, std::int64_t number) {
+  return "class " + std::to_string(static_cast<int>(lineClass)) + ", firstIdx " +
+         std::to_string(firstIdx) + ", number " + std::to_string(number);
+}
+
+TEST(CheckInput, TellsEveryLineOfOneOrTwoBytesAsClassifyLineDoes) {
+  // checkInput tells these lines itself, and hands the rest to classifyLine, which classifies any
+  // line: the two must agree on every one, over all 256 byte values. A digit follows each line,
+  // which neither may take for part of it.
+  for (std::size_t length = 1; length <= 2; ++length) {
+    const unsigned lines = length == 1 ? 256 : 256 * 256;
+    for (unsigned bytes = 0; bytes < lines; ++bytes) {
+      const char line[] = {static_cast<char>(bytes & 0xff),
+                           length == 1 ? '7' : static_cast<char>(bytes >> 8), '7'};
+      int firstIdx = -2;
+      std::int32_t number = -2;
+      const LineClass got = checkInput(line, length, &firstIdx, &number);
+      const Classification want = classifyLine(line, length);
+      if (got != want.lineClass || firstIdx != want.firstIdx ||
+          (got == LineClass::NUMBER_LINE && number != want.number)) {
+        ADD_FAILURE() << testing::PrintToString(std::string(line, length)) << ": checkInput gives "
+                      << describe(got, firstIdx, number) << "; classifyLine "
+                      << describe(want.lineClass, want.firstIdx, want.number);
+        return;
+      }
+    }
+  }
+}
+
+// Calls check(line) for every line of `length` bytes over `alphabet`, until it returns false, and
+// returns false if it did. Eight digits follow each line, which the classifier must not take for
+// part of it.
+template <typename Check>
+bool checkEveryLine(std::string_view alphabet, std::size_t length, Check check) {
+  std::vector<std::size_t> letter(length, 0);  // the line as indices into `alphabet`
+  std::string buffer = std::string(length, alphabet[0]) + "99999999";
+  for (;;) {
+    if (!check(std::string_view(buffer.data(), length))) return false;
+    // The next line, as an odometer turns: the last byte fastest.
+    std::size_t i = length;
+    while (i > 0 && ++letter[i - 1] == alphabet.size()) {
+      letter[i - 1] = 0;
+      buffer[i - 1] = alphabet[0];
+      --i;
+    }
+    if (i == 0) return true;
+    buffer[i - 1] = alphabet[letter[i - 1]];
+  }
+}
+
+// Returns true when classifyLine classifies `line` as the model's classifier, which reads the
+// digits one by one, does; else adds a failure.
+bool classifiesAsDigitByDigit(std::string_view line) {
+  const Classification got = classifyLine(line.data(), line.size());
+  const ModelLine want = classifyModelLine(line);
+  if (got.lineClass == toLineClass(want.kind) && got.firstIdx == want.firstIdx &&
+      (got.lineClass != LineClass::NUMBER_LINE || got.number == want.number)) {
+    return true;
+  }
+  ADD_FAILURE() << testing::PrintToString(std::string(line)) << ": classifyLine gives "
+                << describe(got.lineClass, got.firstIdx, got.number) << "; digit by digit, "
+                << describe(toLineClass(want.kind), want.firstIdx, want.number);
+  return false;
+}
+
+TEST(ClassifyLine, TakesEightDigitsAtOnceAsDigitByDigitWould) {
+  // The first eight digits are taken in one step, a digit to each lane of a 64-bit word. Every
+  // line of 8 to 10 bytes over the least and the greatest digit, the bytes on either side of the
+  // digits ('/' below '0', ':' above '9') and the space puts each of these in each lane, with
+  // the others digits and not, with the first non-space at 0, 1 or 2 and up to two bytes after
+  // the word: 12.1 million lines. (Every other byte alone in each lane is tried by the boundary
+  // tests.)
+  for (std::size_t length = 8; length <= 10; ++length) {
+    if (!checkEveryLine("09/: ", length, classifiesAsDigitByDigit)) return;
+  }
+  // Every line of 11 and 12 bytes over the two digits and the space: numbers of 8 to 12 digits
+  // after and before spaces, with leading zeros and without, in range and out.
+  for (std::size_t length = 11; length <= 12; ++length) {
+    if (!checkEveryLine("09 ", length, classifiesAsDigitByDigit)) return;
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -229,6 +231,105 @@ TEST(CheckErrors, PassesWhatEvaluateMayCarryOut) {
     EXPECT_EQ(sink, c.message.empty() ? "" : c.message + "\n");
     EXPECT_EQ(entries(S), c.stack);
     destroyStack(S);
+  }
+}
+
+// What e does by the rules, with the stack's own operations alone: an operator entry on top is
+// popped with the operands it needs, and the result is pushed; where they are not there, its
+// message is returned and the stack is put back as it was. Returns the message, or "".
+std::string evaluateByTheRules(Stack S) {
+  if (isEmpty(S)) return "> Error: Stack is empty, nothing to evaluate!\n";
+  if (isInteger(top(S))) return "";
+  const std::int32_t entry = pop(S);
+  const char op = toChar(entry);
+  std::string message;
+  if (op == '+' || op == '&' || op == '|' || op == '^') {
+    if (hasTwoNumbers(S)) {
+      const auto b = static_cast<std::uint32_t>(pop(S));
+      const auto a = static_cast<std::uint32_t>(pop(S));
+      const std::uint32_t result = op == '+'   ? a + b
+                                   : op == '&' ? a & b
+                                   : op == '|' ? a | b
+                                               : a ^ b;
+      push(S, static_cast<std::int32_t>(result));
+      return "";
+    }
+    const char* const what = op == '+'   ? "addition"
+                             : op == '&' ? "ANDing"
+                             : op == '|' ? "ORing"
+                                         : "XOR";
+    message = std::string("> Error: you should have 2 numbers first to perform ") + what + "\n";
+  } else if (op == 's') {
+    if (hasNodes(S, 2)) {
+      const std::int32_t first = pop(S);
+      const std::int32_t second = pop(S);
+      push(S, first);
+      push(S, second);
+      return "";
+    }
+    message = "> Error: you should have 2 values at least to make a swap\n";
+  } else if (op == 'd') {
+    if (hasNodes(S, 1)) {
+      pop(S);
+      return "";
+    }
+    message = "> Error: you should have one value at least to delete\n";
+  }
+  push(S, entry);
+  return message;
+}
+
+// Returns "" when evaluate, on a stack of `bottomUp`, leaves the stack and writes what the rules
+// say, and checkErrors passes it or fails it with the same message, leaving the stack as it was;
+// else how they differ.
+std::string differenceFromTheRules(const std::vector<std::int32_t>& bottomUp, Writer& out) {
+  std::string written;
+  openStringWriter(out, written);
+  Stack byTheRules = makeStack(bottomUp);
+  const std::string message = evaluateByTheRules(byTheRules);
+  const std::vector<std::int32_t> want = entries(byTheRules);
+  destroyStack(byTheRules);
+
+  Stack S = makeStack(bottomUp);
+  evaluate(S, out);
+  flush(out);
+  const std::vector<std::int32_t> got = entries(S);
+  destroyStack(S);
+  const std::string where = "on " + testing::PrintToString(bottomUp) + ", ";
+  if (got != want || written != message) {
+    return where + "evaluate leaves " + testing::PrintToString(got) + " and writes " +
+           testing::PrintToString(written) + "; the rules, " + testing::PrintToString(want) +
+           " and " + testing::PrintToString(message);
+  }
+
+  written.clear();
+  S = makeStack(bottomUp);
+  const bool passed = checkErrors(S, out);
+  flush(out);
+  const std::vector<std::int32_t> checked = entries(S);
+  destroyStack(S);
+  if (passed != message.empty() || written != message || checked != bottomUp) {
+    return where + "checkErrors returns " + (passed ? "true" : "false") + ", writes " +
+           testing::PrintToString(written) + " and leaves " + testing::PrintToString(checked);
+  }
+  return "";
+}
+
+TEST(Evaluate, EveryStackOfUpToFourEntriesEvaluatesAsTheRulesSay) {
+  // Each entry is one of: two numbers, unequal, so that which way a swap went shows, the larger
+  // the largest, so that sums wrap; each operator; an entry whose character is no operator; and
+  // the most negative value, whose character is the zero byte. Up to four entries, so that what
+  // lies beneath the operands is seen to stay: 11,111 stacks.
+  const std::int32_t kinds[] = {12, kMax, -43, -38, -124, -94, -115, -100, -65, kMin};
+  const auto out = std::make_unique<Writer>();
+  for (std::size_t size = 0, stacks = 1; size <= 4; ++size, stacks *= std::size(kinds)) {
+    for (std::size_t stack = 0; stack < stacks; ++stack) {
+      std::vector<std::int32_t> bottomUp;
+      for (std::size_t i = 0, rest = stack; i < size; ++i, rest /= std::size(kinds)) {
+        bottomUp.push_back(kinds[rest % std::size(kinds)]);
+      }
+      ASSERT_EQ(differenceFromTheRules(bottomUp, *out), "");
+    }
   }
 }
 
