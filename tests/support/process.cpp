@@ -21,9 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Execs pila as `options` ask (only the fault, SIGPIPE and the heap budget count here). With a
-// `launcher`, the launcher runs pila; with `peakFd` >= 0, pila reports its peak resident set on
-// that descriptor as it ends.
 // The binary the tests run: another build of pila (with another C++ library, or for another
 // machine, say) may stand in for this build's.
 const char* binaryUnderTest() {
@@ -62,6 +59,9 @@ bool isStatic(const char* path) {
   return !interpreter;
 }
 
+// Execs pila as `options` ask (only the fault, SIGPIPE, the heap budget and the program in pila's
+// place count here). With a `launcher`, the launcher runs pila; with `peakFd` >= 0, pila reports
+// its peak resident set on that descriptor as it ends.
 [[noreturn]] void execPila(const ProcessOptions& options = {}, const char* launcher = nullptr,
                            int peakFd = -1) {
   // The test process ignores SIGPIPE, and an ignored signal survives exec: pila must see the
@@ -90,12 +90,16 @@ bool isStatic(const char* path) {
   }
   if (!preload.empty()) setenv("LD_PRELOAD", preload.c_str(), 1);
   std::vector<std::string> words;
-  if (const char* wrapper = std::getenv("PILA_TEST_WRAPPER")) {
-    std::istringstream split(wrapper);
-    for (std::string word; split >> word;) words.push_back(word);
+  if (options.program != nullptr) {
+    words.emplace_back(options.program);
+  } else {
+    if (const char* wrapper = std::getenv("PILA_TEST_WRAPPER")) {
+      std::istringstream split(wrapper);
+      for (std::string word; split >> word;) words.push_back(word);
+    }
+    if (launcher != nullptr) words.emplace_back(launcher);
+    words.emplace_back(binaryUnderTest());
   }
-  if (launcher != nullptr) words.emplace_back(launcher);
-  words.emplace_back(binaryUnderTest());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);

@@ -42,6 +42,9 @@ struct ProcessOptions {
   // fails with EFBIG, as `(trap '' XFSZ; ulimit -f ...)` has it.
   std::size_t fileSizeLimit = 0;
   std::chrono::seconds timeout{60};  // then the child is killed and timedOut is set
+  // A program of this build's to run in pila's place, with the shims as asked but under no
+  // wrapper: a probe that shows what a shim does to the calls it stands in for.
+  const char* program = nullptr;
 };
 
 // Runs pila with `input` on its standard input and waits for it to end. If the environment

@@ -114,6 +114,53 @@ TEST(ReadLine, LinesAreTheSameHoweverTheInputIsSplitIntoReads) {
   }
 }
 
+TEST(ReadLine, ALineIsTakenWholeOnlyWhenOneReadHoldsIt) {
+  // The tests that read one input at several block sizes trust the string reader to hand exactly
+  // `blockSize` bytes a read, as a pipe might: were it to hand more or fewer, or everything at
+  // once, the lines they read would be the same, and only here would it show. takeWholeLine shows
+  // where the reads end: it takes a line only where it lies whole in the buffer, after another
+  // line of the same read; readLine takes the others, reading as it must. The lines are of every
+  // sort of length, from empty to kLineCapacity, across the newline windows' edges.
+  const std::size_t lengths[] = {1, 0, 2, 5, 64, 3, kLineCapacity, 0, 7, 63, 1, 65, 4};
+  std::string bytes;
+  std::vector<std::string> lines;
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < std::size(lengths); ++i) {
+    starts.push_back(bytes.size());
+    lines.emplace_back(lengths[i], static_cast<char>('a' + i));
+    bytes += lines.back() + "\n";
+  }
+  for (std::size_t blockSize = 1; blockSize <= bytes.size() + 1; ++blockSize) {
+    // A character a line: 'w' for a line taken whole, 'r' for one that readLine took.
+    std::string expected;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::size_t newline = starts[i] + lengths[i];
+      const bool whole = starts[i] / blockSize == newline / blockSize && starts[i] % blockSize != 0;
+      expected += whole ? 'w' : 'r';
+    }
+    auto in = garbage<Reader>();
+    openStringReader(*in, bytes, blockSize);
+    std::string taken;
+    std::vector<std::string> texts;
+    LineRun run = startLineRun(*in);
+    for (Line line;;) {
+      if (takeWholeLine(*in, run, line)) {
+        taken += 'w';
+        texts.push_back(textOf(line));
+        continue;
+      }
+      endLineRun(*in, run);
+      if (!readLine(*in, line)) break;
+      taken += 'r';
+      texts.push_back(textOf(line));
+      run = startLineRun(*in);
+    }
+    EXPECT_EQ(in->error, 0);
+    EXPECT_EQ(texts, lines) << "blocks of " << blockSize << " bytes";
+    EXPECT_EQ(taken, expected) << "blocks of " << blockSize << " bytes";
+  }
+}
+
 TEST(ReadLine, ALineCutShortByAReadErrorIsDropped) {
   struct Case {
     std::string bytes;
