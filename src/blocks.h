@@ -20,7 +20,8 @@ struct Node {
   Node* next;
 };
 
-// The blocks of one stack, and its place among their nodes. Start from kNoBlocks.
+// The blocks of one stack, and its place among their nodes. One that holds no block yet is
+// kNoBlocks (with the fields, below).
 struct NodeBlocks;
 
 // Returns true when takeNode has a node to give without a new block.
