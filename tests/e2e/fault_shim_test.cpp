@@ -71,7 +71,10 @@ TEST(FaultShim, FailsEachCallAsItsSettingSays) {
     const ProcessResult result = runPila("abcdefghijklmnop", options);
     EXPECT_FALSE(result.timedOut) << name;
     EXPECT_EQ(result.exitCode, 0) << name;
-    EXPECT_EQ(result.err, c.reads + c.writes + c.polls + c.close) << name;
+    // The probe's report begins with its first read; a coverage build's profile runtime may
+    // speak before it, in a program with no counters of its own.
+    const std::size_t first = result.err.starts_with("read ") ? 0 : result.err.find("\nread ") + 1;
+    EXPECT_EQ(result.err.substr(first), c.reads + c.writes + c.polls + c.close) << name;
     EXPECT_EQ(result.out, c.out) << name;
   }
 }
