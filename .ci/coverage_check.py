@@ -5,8 +5,10 @@ Every line and every branch outcome of src/ that the report measures must be tak
 lcov marker in the source excludes it: LCOV_EXCL_LINE (the line and its branches),
 LCOV_EXCL_BR_LINE (the line's branches), or LCOV_EXCL_START to LCOV_EXCL_STOP (every line
 between, and their branches). Each marker but STOP must give its reason on the same line, and
-the START/STOP pairs must match. Every src/*.cpp must be in the report. Prints what was taken and
-what was marked; lists each problem on standard error and exits 1 if there is any.
+the START/STOP pairs must match. Every src/*.cpp must be in the report. A count no run can make,
+which is how the report shows a count that went below zero, is a problem too, named with its file
+and line. Prints what was taken and what was marked; lists each problem on standard error and
+exits 1 if there is any.
 
 Run from the top of the source tree, as .ci/coverage does:
     .ci/coverage_check.py BUILD/coverage.lcov
@@ -16,6 +18,16 @@ import glob, os, re, sys
 # What the markers exclude, file by file: whole lines (and their branches), and branches alone.
 MARKER = re.compile(r"LCOV_EXCL_(LINE|BR_LINE|START|STOP)\b(.*)")
 problems = []
+# Counts from these up are negative ones as llvm-cov 22's lcov export writes them. A count that
+# clang derives by subtraction (the false outcome of a condition, a line after a call, the
+# outcome of a switch that no case takes) goes below zero when counters lose updates, as
+# processes or threads that add to the same counters without atomic updates do. The export
+# writes a line's count as an unsigned 64-bit number, so -n as 2^64 - n, and a branch outcome's
+# in the low 32 bits alone, so -n as 2^32 - n. Any count in the upper half of either range is
+# taken to be negative: no run of the suite comes near 2^63 lines, and its largest branch count
+# is below 2^29. A real branch count of 2^31 or more could not be told
+# from a negative one here, so it fails as well, and its message says so.
+LINE_LIMIT, BRANCH_LIMIT = 2**63, 2**31
 
 
 def excluded(path):
@@ -63,26 +75,38 @@ for record in open(sys.argv[1], encoding="utf-8"):
         lines, branches = excluded(path)
     elif path and record.startswith("DA:"):
         number, count = map(int, record[3:].split(",")[:2])
+        # A count no run makes fails on a marked line too: the counters lost updates, so no count
+        # of the run can be trusted.
+        sane = count < LINE_LIMIT
+        if not sane:
+            problems.append(f"{path}:{number}: line counted {count} times, {count - 2**64} in 64 "
+                            f"bits: counters lost updates: {source_line(path, number)}")
         if number in lines:
             marked["lines"] += 1
             continue
         taken["lines"][1] += 1
-        if count > 0:
-            taken["lines"][0] += 1
-        else:
+        if count == 0:
             problems.append(f"{path}:{number}: line never run: {source_line(path, number)}")
+        elif sane:
+            taken["lines"][0] += 1
     elif path and record.startswith("BRDA:"):
         number, block, branch, count = record[5:].split(",")
-        number = int(number)
+        number, count = int(number), 0 if count == "-" else int(count)
+        sane = count < BRANCH_LIMIT
+        if not sane:
+            problems.append(
+                f"{path}:{number}: branch outcome {branch} counted {count} times, "
+                f"{count - 2**32} in 32 bits: counters lost updates (or it was taken 2^31 times "
+                f"or more, which the export cannot tell from that): {source_line(path, number)}")
         if number in branches:
             marked["branches"] += 1
             continue
         taken["branches"][1] += 1
-        if count not in ("-", "0"):
-            taken["branches"][0] += 1
-        else:
+        if count == 0:
             problems.append(
                 f"{path}:{number}: branch outcome {branch} never taken: {source_line(path, number)}")
+        elif sane:
+            taken["branches"][0] += 1
 for path in sorted(set(glob.glob("src/*.cpp")) - seen):
     problems.append(f"{path}: not measured at all")
 
