@@ -1,20 +1,37 @@
 #!/usr/bin/env python3
 """Writes the fuzzer's seed corpus, fuzz/corpus/: the input of every case in
-tests/e2e/sessions.txt, and inputs at the boundaries that matter (lines of 103 and 104 bytes,
-2147483647 and 2147483648, sums that wrap to each operator entry and to -2147483648).
+tests/e2e/sessions.txt, inputs at the boundaries that matter (lines of 103 and 104 bytes,
+2147483647 and 2147483648, sums that wrap to each operator entry and to -2147483648), inputs that
+work the stack across the edge of each of its blocks, and listings through writers of many
+capacities.
 
-Each seed starts with the two bytes that shape the streams (see fuzz_console.cpp): the seeds go
-round a set of read block sizes and buffer sizes, so that the corpus splits lines at many
-offsets from the start. Run it again after changing the sessions; it replaces the corpus.
+Each seed starts with the six bytes that shape the run (see fuzz_console.cpp): the sessions and
+the boundaries go round a set of read block sizes and writer capacities, with an empty stack, so
+that the corpus splits lines at many offsets from the start; the seeds at the stack's edges and
+the writer's limit bring their own. Run it again after changing the sessions; it replaces the
+corpus.
 """
 import pathlib
 import re
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 ESCAPES = {"n": b"\n", "r": b"\r", "t": b"\t", "0": b"\0", "\\": b"\\", '"': b'"'}
-# (byte 0, byte 1): read block size, with bit 7 for a read that fails at the end; buffer size.
-SHAPES = [(0, 0), (1, 0), (2, 12), (7, 13), (103 & 0x7F, 64), (104 & 0x7F, 0), (0x80, 0),
-          (0x80 | 3, 20), (50, 255), (127, 12)]
+# The blocks whose start byte 3 can put the stack near: 1 to 8 from the heap, 9 and 10 mapped.
+BLOCKS = range(1, 11)
+FAILS = 0x80  # in byte 0: reading fails with EIO after the input
+
+
+def header(reads=0, capacity=0, block=0, offset=0, climb=0):
+    """The six bytes that shape a run: the most bytes one read takes (0 for the whole buffer,
+    with FAILS for a read that fails at the end), the writer's capacity (0 for the whole 64 KiB),
+    and, with a block from 1 to 10, the stack put `offset` entries from where that block begins,
+    after a climb of `climb` entries past that point and back."""
+    return bytes([reads, capacity & 0xFF, capacity >> 8, block, offset & 0xFF, climb])
+
+
+# (byte 0, capacity): read block size, with FAILS for a read that fails at the end; writer size.
+SHAPES = [(0, 0), (1, 0), (2, 12), (7, 13), (103 & 0x7F, 64), (104 & 0x7F, 0), (FAILS, 0),
+          (FAILS | 3, 20), (50, 255), (127, 12)]
 
 
 def unquote(text):
@@ -63,7 +80,51 @@ def boundary_inputs():
     # Read a byte at a time, the zeros are gathered after a longer line: counting them must stop
     # at the line's end, not at the first byte that is no zero.
     yield "leading zeros of a line gathered across reads", (
-        b"214w483647\n" + b"0" * 22 + b"\np\nx\n", (1, 0))
+        b"214w483647\n" + b"0" * 22 + b"\np\nx\n", header(reads=1))
+
+
+def edge_inputs():
+    """The stack's blocks, each seed near where one begins, in reads and writers of many sizes."""
+    for block in BLOCKS:
+        reads, capacity = SHAPES[block % len(SHAPES)]
+        # Two below the edge: three pushes put the top entry in the block's first node; a
+        # deletion empties the block, which becomes the spare, and another takes it and empties
+        # it again; two pushes take it once more, and an addition and a swap give its first node
+        # back and take it again.
+        yield f"across the start of block {block}, back below it and into it again as the spare", (
+            b"7\n8\n9\np\nd\ne\nd\ne\n5\n6\n+\ne\ns\ne\np\n",
+            header(reads, capacity, block, -2))
+        # The run begins with the block as the spare: the stack went two past the edge and came
+        # back three below it. Every operator then works on either side of the edge.
+        yield f"block {block} left as the spare by the climb, every operator across its start", (
+            b"1\n2\n3\n4\n^\ne\n|\ne\n&\ne\n4000000000\n11\nd\ne\np\n",
+            header(SHAPES[(block + 3) % len(SHAPES)][0], 12 + block, block, -3, 5))
+
+
+def writer_inputs():
+    """The writer's limit at every kind of output: number lines of every width, operator entries,
+    messages and prompts, first through small writers, then through the whole 64 KiB."""
+    mix = (b"2147483647\n1000000000\n123456789\n12345\n+\ne\nq\n99999999999\n&\n7\n" * 3
+           + b"p\n" + b"\n" * 70 + b"s\ne\n^\ne\ne\nd\ne\np\n")
+    # 150 entries beneath, whose listing is 300 bytes; the largest writers list deeper stacks.
+    for capacity, block, offset in ((12, 1, -102), (13, 1, -102), (14, 1, -102), (15, 1, -102),
+                                    (17, 1, -102), (23, 1, -102), (62, 1, -102), (63, 1, -102),
+                                    (64, 1, -102), (65, 1, -102), (127, 1, -102), (128, 1, -102),
+                                    (129, 1, -102), (255, 1, -102), (256, 2, -100),
+                                    (4096, 4, -100)):
+        yield f"a listing near the start of block {block} through a writer of {capacity} bytes", (
+            mix, header(capacity=capacity, block=block, offset=offset))
+    # With 8-byte pointers block 7 begins after 32,484 entries: the prompts of 32,611 pushes take
+    # 65,222 bytes, 314 short of the whole writer's limit; those of 32,604, 65,208; those of
+    # 32,584, 65,168.
+    yield "the whole writer meets its limit within a message, after the pushes to block 7", (
+        b"q\n" * 20 + b"1\n2\n+\ne\np\n", header(block=7, offset=127))
+    yield "the whole writer meets its limit within the prompts of blank lines", (
+        b"q\n" * 12 + b"\n" * 70 + b"p\n", header(block=7, offset=120))
+    yield "the whole writer meets its limit within a listing, after the pushes to block 7", (
+        mix, header(block=7, offset=100))
+    yield "a writer one byte short of the whole buffer, after the pushes to block 7", (
+        mix, header(capacity=0xFFFF, block=7, offset=127))
 
 
 def main():
@@ -71,14 +132,16 @@ def main():
     corpus.mkdir(exist_ok=True)
     for old in corpus.iterdir():
         old.unlink()
-    seeds = list(session_inputs()) + list(boundary_inputs())
+    seeds = (list(session_inputs()) + list(boundary_inputs()) + list(edge_inputs())
+             + list(writer_inputs()))
     for index, (name, data) in enumerate(seeds):
-        # A seed may bring the shape of its streams with it.
-        data, shape = data if isinstance(data, tuple) else (data, SHAPES[index % len(SHAPES)])
+        # A seed may bring the shape of its run with it; the others have an empty stack.
+        if not isinstance(data, tuple):
+            data = (data, header(*SHAPES[index % len(SHAPES)]))
+        data, shape = data
         if len(data) > 4096:
             continue  # the fuzzer's inputs are a few kilobytes at most
         slug = re.sub(r"[^a-z0-9]+", "-", name.lower()).strip("-")[:100]
-        shape = bytes(shape)
         (corpus / slug).write_bytes(shape + data)
 
 
