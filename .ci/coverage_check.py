@@ -62,6 +62,21 @@ def source_line(path, number):
 
 taken = {"lines": [0, 0], "branches": [0, 0]}  # [taken, measured], markers left out
 marked = {"lines": 0, "branches": 0}
+
+
+def tally(kind, marks, path, number, count, sane, never):
+    """Counts a line or branch outcome as marked, or as measured and taken; an untaken one that
+    no marker excludes is a problem, `never` saying what was not done."""
+    if number in marks:
+        marked[kind] += 1
+        return
+    taken[kind][1] += 1
+    if count == 0:
+        problems.append(f"{path}:{number}: {never}: {source_line(path, number)}")
+    elif sane:
+        taken[kind][0] += 1
+
+
 seen = set()
 path = None
 for record in open(sys.argv[1], encoding="utf-8"):
@@ -81,14 +96,7 @@ for record in open(sys.argv[1], encoding="utf-8"):
         if not sane:
             problems.append(f"{path}:{number}: line counted {count} times, {count - 2**64} in 64 "
                             f"bits: counters lost updates: {source_line(path, number)}")
-        if number in lines:
-            marked["lines"] += 1
-            continue
-        taken["lines"][1] += 1
-        if count == 0:
-            problems.append(f"{path}:{number}: line never run: {source_line(path, number)}")
-        elif sane:
-            taken["lines"][0] += 1
+        tally("lines", lines, path, number, count, sane, "line never run")
     elif path and record.startswith("BRDA:"):
         number, block, branch, count = record[5:].split(",")
         number, count = int(number), 0 if count == "-" else int(count)
@@ -98,15 +106,7 @@ for record in open(sys.argv[1], encoding="utf-8"):
                 f"{path}:{number}: branch outcome {branch} counted {count} times, "
                 f"{count - 2**32} in 32 bits: counters lost updates (or it was taken 2^31 times "
                 f"or more, which the export cannot tell from that): {source_line(path, number)}")
-        if number in branches:
-            marked["branches"] += 1
-            continue
-        taken["branches"][1] += 1
-        if count == 0:
-            problems.append(
-                f"{path}:{number}: branch outcome {branch} never taken: {source_line(path, number)}")
-        elif sane:
-            taken["branches"][0] += 1
+        tally("branches", branches, path, number, count, sane, f"branch outcome {branch} never taken")
 for path in sorted(set(glob.glob("src/*.cpp")) - seen):
     problems.append(f"{path}: not measured at all")
 
