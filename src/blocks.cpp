@@ -84,7 +84,7 @@ void freeBlock(Block* block) {
 // Makes `block` the top block, with `taken` of its nodes in use.
 void makeTop(NodeBlocks& blocks, Block* block, std::size_t taken) {
   blocks.topBlock = block;
-  blocks.free = nodesOf(block) + taken;
+  blocks.nextNode = nodesOf(block) + taken;
   blocks.limit = nodesOf(block) + block->capacity;
   blocks.retireAt = block->below != nullptr ? nodesOf(block) : nullptr;
 }

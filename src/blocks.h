@@ -50,7 +50,7 @@ struct Block;
 struct NodeBlocks {
   Block* topBlock;  // the block the last node was taken from; the bottom block when every node is
                     // given back; null before the first is taken
-  Node* free;       // the next node of topBlock to take
+  Node* nextNode;   // the next node of topBlock to take
   Node* limit;      // one past the last node of topBlock
   Node* retireAt;   // the first node of topBlock when a block lies beneath it, else null: once it
                     // is given back, topBlock is empty and is retired
@@ -62,12 +62,12 @@ inline constexpr NodeBlocks kNoBlocks{nullptr, nullptr, nullptr, nullptr, nullpt
 // Makes the block beneath the top block, which `blocks.retireAt` has just emptied, the top one.
 void retireTopBlock(NodeBlocks& blocks);
 
-inline bool hasRoom(const NodeBlocks& blocks) { return blocks.free != blocks.limit; }
+inline bool hasRoom(const NodeBlocks& blocks) { return blocks.nextNode != blocks.limit; }
 
-inline Node* takeNode(NodeBlocks& blocks) { return blocks.free++; }
+inline Node* takeNode(NodeBlocks& blocks) { return blocks.nextNode++; }
 
 inline void giveBackNode(NodeBlocks& blocks, Node* node) {
-  blocks.free = node;
+  blocks.nextNode = node;
   if (node == blocks.retireAt) [[unlikely]]
     retireTopBlock(blocks);
 }

@@ -12,8 +12,8 @@ namespace pila {
 enum class RunEnd {
   Exit,          // a line whose first non-space character is x
   EndOfInput,    // input ran out before any such line
-  ReadFailure,   // reading failed: in.error
-  WriteFailure,  // writing failed: out.error
+  ReadFailure,   // reading failed: readError(in)
+  WriteFailure,  // writing failed: writeError(out)
 };
 
 // Runs the calculator on the lines of `in`, writing prompts, messages and listings to `out`.

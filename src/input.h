@@ -1,13 +1,18 @@
-// Input: classifying a line as a number, a command, a blank line or an invalid one, and
-// converting a number line's digits in the same pass. These are functions of the line's bytes
-// alone; they never touch the stack or the streams. A line is a pointer and a length: it need not
-// be zero-terminated, and it ends early at its first zero byte, if it has one.
+// Input: what a line means. A line is classified as a number, a command, a blank line or an
+// invalid one, and a number line's digits are converted in the same pass. These are functions of
+// the line's bytes alone; they never touch the stack or the streams.
+//
+// A line ends at its first zero byte, if it has one: nothing after it is seen. A line that the
+// reader cut short is over-long, and so invalid, unless a zero byte among its kept bytes ended it
+// before the cut.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "interpreter.h"
+#include "reader.h"
 
 namespace pila {
 
@@ -22,11 +27,17 @@ enum class LineClass : int {
 // The number of a number line whose value exceeds 2147483647.
 inline constexpr std::int32_t kOutOfRange = -1;
 
-// Classifies the line of `length` bytes at `line`. Before deciding anything it stores the line's
-// getFirstNonSpaceIdx through `firstIdx`. For a NUMBER_LINE it also stores, through `number`, the
-// number's value, or kOutOfRange if that exceeds 2147483647.
-inline LineClass checkInput(const char* line, std::size_t length, int* firstIdx,
-                            std::int32_t* number);
+// Classifies `line`. Before deciding anything it stores the line's getFirstNonSpaceIdx through
+// `firstIdx`. For a NUMBER_LINE it also stores, through `number`, the number's value, or
+// kOutOfRange if that exceeds 2147483647.
+inline LineClass checkInput(const Line& line, int* firstIdx, std::int32_t* number);
+
+// Returns the first character of `line` that is not a space, or '\0' if it has none; for an
+// over-long line it looks past the cut. `firstIdx` is what checkInput stored for the line.
+inline char firstNonSpaceChar(const Line& line, int firstIdx);
+
+// Returns true when `line` was cut short before its end: no zero byte ended it first.
+inline bool isOverLong(const Line& line);
 
 // What classifyLine finds: the class, the first non-space index, and for a NUMBER_LINE its number
 // (else 0). Returned by value, so that the caller's copies stay in registers.
@@ -38,66 +49,97 @@ struct Classification {
 
 // Classifies any line as checkInput does, each byte looked at once; checkInput tells the lines of
 // one and two bytes itself, and hands every other line to this.
-Classification classifyLine(const char* line, std::size_t length);
+Classification classifyLine(Line line);
+
+// Returns the value of the decimal digit `c`, or a value above 9 if `c` is no digit.
+constexpr unsigned digitOf(char c);
+
+// Returns true for the ten decimal digits '0' to '9'.
+constexpr bool isDigit(char c);
+
+// Returns the index of the first byte at or after `from` that is not a space, or `length`.
+// REQUIRES: from <= length.
+inline std::size_t skipSpaces(const char* line, std::size_t length, std::size_t from);
+
+// Returns true when the line ends at index `i`: at its length, or at a zero byte.
+// REQUIRES: i <= length.
+inline bool endsAt(const char* line, std::size_t length, std::size_t i);
 
 // Returns the index of the first byte of the line that is not a space, or -1 if it has none.
 inline int getFirstNonSpaceIdx(const char* line, std::size_t length);
 
-// Returns the first byte after index `pos` that is not a space, or the zero byte if only spaces
-// follow to the line's end. REQUIRES: 0 <= pos < length.
+// Returns the first byte after index `pos` that is not a space, or the zero byte if the line ends
+// first. REQUIRES: 0 <= pos < length.
 inline char nextNonSpaceChar(const char* line, std::size_t length, int pos);
 
 // Returns true when nothing but spaces lies from index `from` to the line's end.
-// REQUIRES: 0 < from <= length.
+// REQUIRES: from <= length.
 inline bool onlySpacesFrom(const char* line, std::size_t length, std::size_t from);
 
 // Implementation details follow.
 
-inline LineClass checkInput(const char* line, std::size_t length, int* firstIdx,
-                            std::int32_t* number) {
+constexpr unsigned digitOf(char c) { return static_cast<unsigned char>(c) - unsigned{'0'}; }
+
+constexpr bool isDigit(char c) { return digitOf(c) <= 9; }
+
+inline LineClass checkInput(const Line& line, int* firstIdx, std::int32_t* number) {
   // Most lines are one byte, a digit or a command, as they are in every calculation: told here,
-  // inline, the sum chain costs 30% fewer instructions than through classifyLine.
-  if (length == 1) {
-    const char c = line[0];
-    const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
-    if (digit <= 9) {
+  // inline, rather than through classifyLine.
+  const char* text = line.text;
+  if (line.length == 1) {
+    const char c = text[0];
+    if (isDigit(c)) {
       *firstIdx = 0;
-      *number = static_cast<std::int32_t>(digit);
+      *number = static_cast<std::int32_t>(digitOf(c));
       return LineClass::NUMBER_LINE;
     }
-    if (isInStackCommand(c) || isCommand(c)) {
+    if (isAnyCommand(c)) {
       *firstIdx = 0;
       return LineClass::COMMAND_LINE;
     }
-  } else if (length == 2) {
-    const unsigned tens = static_cast<unsigned char>(line[0]) - unsigned{'0'};
-    const unsigned ones = static_cast<unsigned char>(line[1]) - unsigned{'0'};
-    if (tens <= 9 && ones <= 9) {
-      *firstIdx = 0;
-      *number = static_cast<std::int32_t>(tens * 10 + ones);
-      return LineClass::NUMBER_LINE;
-    }
+  } else if (line.length == 2 && isDigit(text[0]) && isDigit(text[1])) {
+    *firstIdx = 0;
+    *number = static_cast<std::int32_t>(digitOf(text[0]) * 10 + digitOf(text[1]));
+    return LineClass::NUMBER_LINE;
   }
-  const Classification found = classifyLine(line, length);
+  const Classification found = classifyLine(line);
   *firstIdx = found.firstIdx;
   if (found.lineClass == LineClass::NUMBER_LINE) *number = found.number;
   return found.lineClass;
 }
 
+inline bool isOverLong(const Line& line) {
+  // Only a line of kLineCapacity bytes can have been cut.
+  return line.length == kLineCapacity && isCut(line) &&
+         std::memchr(line.text, '\0', line.length) == nullptr;
+}
+
+inline char firstNonSpaceChar(const Line& line, int firstIdx) {
+  if (firstIdx >= 0) return line.text[firstIdx];
+  return isOverLong(line) ? firstPastCut(line) : '\0';
+}
+
+inline std::size_t skipSpaces(const char* line, std::size_t length, std::size_t from) {
+  while (from != length && line[from] == ' ') ++from;
+  return from;
+}
+
+inline bool endsAt(const char* line, std::size_t length, std::size_t i) {
+  return i == length || line[i] == '\0';
+}
+
 inline int getFirstNonSpaceIdx(const char* line, std::size_t length) {
-  std::size_t i = 0;
-  while (i != length && line[i] == ' ') ++i;
-  return i != length && line[i] != '\0' ? static_cast<int>(i) : -1;
+  const std::size_t first = skipSpaces(line, length, 0);
+  return endsAt(line, length, first) ? -1 : static_cast<int>(first);
 }
 
 inline char nextNonSpaceChar(const char* line, std::size_t length, int pos) {
-  auto i = static_cast<std::size_t>(pos) + 1;
-  while (i != length && line[i] == ' ') ++i;
-  return i != length ? line[i] : '\0';
+  const std::size_t next = skipSpaces(line, length, static_cast<std::size_t>(pos) + 1);
+  return endsAt(line, length, next) ? '\0' : line[next];
 }
 
 inline bool onlySpacesFrom(const char* line, std::size_t length, std::size_t from) {
-  return nextNonSpaceChar(line, length, static_cast<int>(from) - 1) == '\0';
+  return endsAt(line, length, skipSpaces(line, length, from));
 }
 
 }  // namespace pila

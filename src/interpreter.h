@@ -22,6 +22,12 @@ constexpr bool isCommand(char c);
 // Returns true for the in-stack commands s, d, +, &, | and ^, which wait on the stack until e.
 constexpr bool isInStackCommand(char c);
 
+// Returns true for any of the nine command characters, direct or in-stack.
+constexpr bool isAnyCommand(char c);
+
+// Returns true for x, the command after which the run ends.
+constexpr bool isExitCommand(char c);
+
 // Returns the operator entry of `c`: minus c read as a signed 8-bit value.
 constexpr std::int32_t toInt(char c);
 
@@ -32,33 +38,36 @@ constexpr char toChar(std::int32_t v);
 constexpr bool isInteger(std::int32_t v);
 
 // Returns true when `S` holds at least `count` entries. Walks at most `count` nodes.
-inline bool hasNodes(Stack S, int count);
+bool hasNodes(Stack S, int count);
 
 // Returns true when the top two entries of `S` exist and are both number entries.
-inline bool hasTwoNumbers(Stack S);
+bool hasTwoNumbers(Stack S);
 
 // Checks that the operator entry on top of `S` has the operands it needs. Returns true when it
 // has, or when the top entry is a number entry. Returns false after writing one error line to
 // `out` when the stack is empty or an operand is missing. Either way `S` is left as it was.
-inline bool checkErrors(Stack S, Writer& out);
+bool checkErrors(Stack S, Writer& out);
 
 // Carries out the operator entry on top of `S`, replacing it and its operands with the result.
 // If checkErrors fails, or the top entry is a number entry, `S` is left as it was.
-inline void evaluate(Stack S, Writer& out);
+void evaluate(Stack S, Writer& out);
 
-// Carries out the direct command `c`: p lists the stack, e evaluates; x and any other character
+// Carries out the direct command `c`: e evaluates, p lists the stack; x and any other character
 // do nothing here (ending the run is the console's business).
-inline void applyCommand(char c, Stack S, Writer& out);
+void applyCommand(char c, Stack S, Writer& out);
 
 // Implementation details follow.
 
 // What an in-stack command does when e evaluates it, which also says what it needs beneath it
-// (checkErrors).
+// (checkErrors). The four that combine two numbers into one come first, Add to Xor.
 enum class Action : std::uint8_t {
-  None,     // no in-stack command: a wrapped sum's character, say; it needs nothing, does nothing
-  Combine,  // two numbers into one: +, &, | or ^ (applyOperator)
-  Swap,     // two entries of any kind exchange places
-  Delete,   // one entry of any kind is removed
+  None,  // no in-stack command: a wrapped sum's character, say; it needs nothing, does nothing
+  Add,
+  And,
+  Or,
+  Xor,
+  Swap,    // two entries of any kind exchange places
+  Delete,  // one entry of any kind is removed
 };
 
 // The in-stack commands, each with its action and the message when its operands are missing:
@@ -69,10 +78,10 @@ struct OperatorRule {
   std::string_view missingOperands;
 };
 inline constexpr OperatorRule kOperatorRules[] = {
-    {'+', Action::Combine, "> Error: you should have 2 numbers first to perform addition\n"},
-    {'&', Action::Combine, "> Error: you should have 2 numbers first to perform ANDing\n"},
-    {'|', Action::Combine, "> Error: you should have 2 numbers first to perform ORing\n"},
-    {'^', Action::Combine, "> Error: you should have 2 numbers first to perform XOR\n"},
+    {'+', Action::Add, "> Error: you should have 2 numbers first to perform addition\n"},
+    {'&', Action::And, "> Error: you should have 2 numbers first to perform ANDing\n"},
+    {'|', Action::Or, "> Error: you should have 2 numbers first to perform ORing\n"},
+    {'^', Action::Xor, "> Error: you should have 2 numbers first to perform XOR\n"},
     {'s', Action::Swap, "> Error: you should have 2 values at least to make a swap\n"},
     {'d', Action::Delete, "> Error: you should have one value at least to delete\n"},
 };
@@ -103,9 +112,21 @@ inline constexpr ByteTable<bool> kDirectCommandSet = makeCharSet(kDirectCommands
 // Returns the action of the operator `c`.
 constexpr Action actionOf(char c) { return kActions[static_cast<unsigned char>(c)]; }
 
+// Returns true for the actions that combine two numbers into one.
+constexpr bool isCombining(Action action) { return action >= Action::Add && action <= Action::Xor; }
+
+// Write the message of a failed check, and return false. REQUIRES: for reportMissingOperands,
+// `op` is an in-stack command.
+bool reportEmptyStack(Writer& out);
+bool reportMissingOperands(char op, Writer& out);
+
 constexpr bool isCommand(char c) { return kDirectCommandSet[static_cast<unsigned char>(c)]; }
 
 constexpr bool isInStackCommand(char c) { return actionOf(c) != Action::None; }
+
+constexpr bool isAnyCommand(char c) { return isInStackCommand(c) || isCommand(c); }
+
+constexpr bool isExitCommand(char c) { return c == 'x'; }
 
 constexpr std::int32_t toInt(char c) {
   return -static_cast<std::int32_t>(static_cast<signed char>(c));
@@ -117,83 +138,5 @@ constexpr char toChar(std::int32_t v) {
 }
 
 constexpr bool isInteger(std::int32_t v) { return v >= 0; }
-
-// Returns `a` combined with `b` by `op`, an operator whose action is Combine.
-constexpr std::int32_t applyOperator(char op, std::int32_t a, std::int32_t b) {
-  if (op == '+') {
-    // The sum wraps in 32-bit two's complement, as the user sees it. Adding as unsigned keeps
-    // C++ free of signed overflow; the conversion back is modulo 2^32.
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-  }
-  if (op == '&') return a & b;
-  if (op == '|') return a | b;
-  if (op == '^') return a ^ b;  // LCOV_EXCL_BR_LINE: the last of the four, so never false
-  // kOperatorRules gives Combine to no other character.
-  __builtin_unreachable();  // LCOV_EXCL_LINE: never reached, as the line above says
-}
-
-// Write the message of a failed check, and return false. REQUIRES: for reportMissingOperands,
-// `op` is an in-stack command.
-bool reportEmptyStack(Writer& out);
-bool reportMissingOperands(char op, Writer& out);
-
-inline bool hasNodes(Stack S, int count) {
-  const Node* node = S;
-  for (int seen = 0; seen < count; ++seen) {
-    node = node->next;
-    if (node == nullptr) return false;
-  }
-  return true;
-}
-
-inline bool hasTwoNumbers(Stack S) {
-  return hasNodes(S, 2) && isInteger(S->next->value) && isInteger(S->next->next->value);
-}
-
-inline bool checkErrors(Stack S, Writer& out) {
-  if (isEmpty(S)) return reportEmptyStack(out);
-  if (isInteger(top(S))) return true;
-  const char op = toChar(top(S));
-  // The operator's node heads the entries beneath it as the header heads the stack: the checks
-  // only follow its links, so the stack is read, never changed.
-  const Stack beneath = S->next;
-  // The same order of tests as evaluate's, so that the compiler joins the two.
-  const Action action = actionOf(op);
-  bool met = true;
-  if (action == Action::Combine) {
-    met = hasTwoNumbers(beneath);
-  } else if (action == Action::Swap) {
-    met = hasNodes(beneath, 2);
-  } else if (action == Action::Delete) {
-    met = hasNodes(beneath, 1);
-  }
-  if (met) return true;
-  return reportMissingOperands(op, out);
-}
-
-inline void evaluate(Stack S, Writer& out) {
-  if (!checkErrors(S, out) || isInteger(top(S))) return;
-  const char op = toChar(top(S));
-  const Action action = actionOf(op);
-  if (action == Action::Combine) {
-    const Node* a = S->next->next;
-    collapseTopThree(S, applyOperator(op, a->value, a->next->value));
-  } else if (action == Action::Swap) {
-    // The two entries beneath exchange places, as popping both and pushing them back would.
-    pop(S);
-    swapTopTwo(S);
-  } else if (action == Action::Delete) {
-    pop(S);
-    pop(S);
-  }
-}
-
-inline void applyCommand(char c, Stack S, Writer& out) {
-  if (c == 'p') {
-    printStack(S, out);
-  } else if (c == 'e') {
-    evaluate(S, out);
-  }
-}
 
 }  // namespace pila

@@ -30,6 +30,13 @@ int closeOutput() {
   return errno;
 }
 
+// Reports the failure `error` of the stream that `what` names on standard error, as perror does,
+// and returns pila's status for it.
+int reportFailure(const char* what, int error) {
+  std::fprintf(stderr, "pila: %s: %s\n", what, std::strerror(error));
+  return 1;
+}
+
 }  // namespace
 
 int main() {
@@ -58,20 +65,14 @@ int main() {
   const pila::RunEnd end = pila::runConsole(in, out);
   if (end == pila::RunEnd::EndOfInput || end == pila::RunEnd::ReadFailure) endPromptLine(out);
   pila::flush(out);
-  int writeError = out.error;
-  const int readError = in.error;
+  int writeError = pila::writeError(out);
+  const int readError = pila::readError(in);
   std::free(streams);
   const int closeError = closeOutput();
   if (writeError == 0) writeError = closeError;
 
   // Reading stops once a write has failed, so a read error, if any, came first.
-  if (readError != 0) {
-    std::fprintf(stderr, "pila: read error: %s\n", std::strerror(readError));
-    return 1;
-  }
-  if (writeError != 0) {
-    std::fprintf(stderr, "pila: write error: %s\n", std::strerror(writeError));
-    return 1;
-  }
+  if (readError != 0) return reportFailure("read error", readError);
+  if (writeError != 0) return reportFailure("write error", writeError);
   return 0;
 }

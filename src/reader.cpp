@@ -84,15 +84,14 @@ bool refill(Reader& r) {
 
 // takeWholeLine from the reader's own place.
 bool takeWholeLineFromReader(Reader& r, Line& line) {
-  LineRun run = startLineRun(r);
-  const bool taken = takeWholeLine(r, run, line);
-  endLineRun(r, run);
+  ReaderPlace place = placeOf(r);
+  const bool taken = takeWholeLine(r, place, line);
+  setPlace(r, place);
   return taken;
 }
 
-// Drops the buffered bytes of an over-long line up to its newline, remembering in `lead` the first
-// one that is not a space, while `lead` is still a space. Returns true when it consumed the
-// newline.
+// Drops the buffered bytes of a cut line up to its newline, remembering in `lead` the first one
+// that is not a space, while `lead` is still a space. Returns true when it consumed the newline.
 bool dropBytes(Reader& r, char& lead) {
   const auto available = static_cast<std::size_t>(r.end - r.next);
   const char* stop = r.next + findNewline(r.next, available);
@@ -106,8 +105,8 @@ bool dropBytes(Reader& r, char& lead) {
 
 // Moves the buffered bytes of the line into r.gathered, of which `length` are filled, up to its
 // newline. Returns true when it consumed the newline. A byte that finds r.gathered full sets
-// `overflowed`; from there on the line's bytes are dropped, and `lead` is their first non-space.
-bool keepBytes(Reader& r, std::size_t& length, bool& overflowed, char& lead) {
+// `cut`; from there on the line's bytes are dropped, and `lead` is their first non-space.
+bool keepBytes(Reader& r, std::size_t& length, bool& cut, char& lead) {
   const auto available = static_cast<std::size_t>(r.end - r.next);
   const std::size_t n = findNewline(r.next, std::min(available, kLineCapacity - length));
   // findNewline returns at most the count it is given, so the copy ends within r.gathered.
@@ -120,7 +119,7 @@ bool keepBytes(Reader& r, std::size_t& length, bool& overflowed, char& lead) {
     return true;
   }
   if (r.next == r.end) return false;  // the line goes on in the next block
-  overflowed = true;
+  cut = true;
   return dropBytes(r, lead);
 }
 
@@ -129,13 +128,16 @@ bool keepBytes(Reader& r, std::size_t& length, bool& overflowed, char& lead) {
 std::uint64_t newlinesAt(const char* window) {
   std::uint64_t found = 0;
 #ifdef PILA_SSE2_NEWLINES
-  // SSE2 is part of every x86-64: four compares of 16 bytes.
+  // SSE2 is part of every x86-64: four compares of 16 bytes, written out, since not every
+  // builder's flags unroll the loop.
+  static_assert(kNewlineWindow == 4 * 16);
   const __m128i newline = _mm_set1_epi8('\n');
-  for (std::size_t i = 0; i < kNewlineWindow; i += 16) {
+  const auto hitsAt = [&](std::size_t i) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + i));
-    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)));
-    found |= std::uint64_t{hits} << i;
-  }
+    return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)))}
+           << i;
+  };
+  found = hitsAt(0) | hitsAt(16) | hitsAt(32) | hitsAt(48);
 #else
   for (std::size_t i = 0; i < kNewlineWindow; ++i) {
     found |= std::uint64_t{window[i] == '\n'} << i;
@@ -172,11 +174,11 @@ bool readLine(Reader& r, Line& line) {
     if (takeWholeLineFromReader(r, line)) return true;
   }
   std::size_t length = 0;
-  bool overflowed = false;
+  bool cut = false;
   char lead = ' ';
   // Each pass takes the buffered bytes up to the newline, or all of them; in the second case the
   // line goes on in the next block.
-  while (!(overflowed ? dropBytes(r, lead) : keepBytes(r, length, overflowed, lead))) {
+  while (!(cut ? dropBytes(r, lead) : keepBytes(r, length, cut, lead))) {
     if (refill(r)) continue;
     // Input that ends without a final newline still ends its last line; a line whose end was
     // never read because reading or writing failed is incomplete, and is dropped.
@@ -185,10 +187,10 @@ bool readLine(Reader& r, Line& line) {
   }
   // The slow way took bytes the window had not been told of.
   startWindow(r);
+  // What follows the gathered bytes says how the line ended.
+  r.gathered[length] = cut ? lead : '\n';
   line.text = r.gathered;
   line.length = length;
-  line.overLong = overflowed && std::memchr(r.gathered, '\0', kLineCapacity) == nullptr;
-  line.overflowLead = lead;
   return true;
 }
 

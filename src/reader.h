@@ -1,11 +1,12 @@
 // The reader: standard input split into lines. Input is read in large blocks, and each line is
 // handed on where it lies in the read buffer; only a line that lies across two reads, or an
-// over-long one, is gathered into the reader's own room. A reader may be tied to a writer, as
-// std::cin is to std::cout: the writer is flushed before every read that may wait, and once the
+// over-long one's start, is gathered into the reader's own room. A reader may be tied to a writer,
+// as std::cin is to std::cout: the writer is flushed before every read that may wait, and once the
 // writer has failed nothing more is read.
 //
 // Nearly every line lies whole in the buffer. The caller takes those with takeWholeLine, holding
-// the reader's place in a LineRun of its own, and readLine takes the rest.
+// the reader's place in a ReaderPlace of its own, and readLine takes the rest. The reader hands on
+// bytes: what a line means, a zero byte in it included, is for the caller to say.
 #pragma once
 
 #include <bit>
@@ -15,29 +16,31 @@
 
 namespace pila {
 
-// The most bytes a line may have before its newline; a longer line is rejected whole.
+// The most bytes of a line that the reader keeps; a longer line is cut short there.
 inline constexpr std::size_t kLineCapacity = 103;
 
 inline constexpr std::size_t kReadBufferSize = 128 * 1024;
 
-// Newlines are found this many bytes at a time: a LineRun takes at most this many lines before
-// it must look at the next window of the buffer.
+// Newlines are found this many bytes at a time: takeWholeLine takes at most this many lines from
+// one window of the buffer before it must look at the next.
 inline constexpr std::size_t kNewlineWindow = 64;
 
 // One line of input, without its newline.
 struct Line {
   // The line's bytes: where they lie in the reader's buffer, or where the reader gathered them.
-  // Valid until the next line is taken. A line ends at its first zero byte, if it has one:
-  // nothing after it is seen by classification or conversion.
+  // Valid until the next line is taken. One more byte is always there to read, text[length]:
+  // the newline that ended the line, or for a line cut short, what isCut says.
   const char* text;
   std::size_t length;  // bytes of `text`, at most kLineCapacity
-  // True when more than kLineCapacity bytes came before the newline and none of the first
-  // kLineCapacity was a zero byte. `text` then holds those first bytes; the rest were dropped.
-  bool overLong;
-  // For an over-long line, the first byte past `text` that is not a space, or ' ' if there is
-  // none, so that the whole line's first non-space character is still known.
-  char overflowLead;
 };
+
+// Returns true when more than kLineCapacity bytes came before the line's newline: `text` holds
+// the first kLineCapacity, and the rest were dropped.
+inline bool isCut(const Line& line);
+
+// Returns the first dropped byte of a cut line that is not a space, or a space if all were.
+// REQUIRES: isCut(line).
+inline char firstPastCut(const Line& line);
 
 // A source of input lines. Fill it in with openReader (or, in tests, openStringReader); it refers
 // to its own buffer, so it is used in place and never copied.
@@ -57,29 +60,32 @@ void openStringReader(Reader& r, std::string_view bytes, std::size_t blockSize =
 
 // Reads the next line into `line`, however long the line is, without growing memory. The last
 // line counts even without a newline. Returns false, with no line, at the end of input, after a
-// read error (r.error is set) or once the tied writer has failed; a line cut short by a failure
-// is dropped, not returned.
+// read error (readError tells) or once the tied writer has failed; a line left unfinished by a
+// failure is dropped, not returned.
 bool readLine(Reader& r, Line& line);
 
-// A reader's place among the lines that lie whole in its buffer, held in the caller's locals for
-// a run of such lines: there it stays in registers, since the bytes a line's work stores cannot
-// alias it, as they can alias the reader's own fields. Between startLineRun and endLineRun the
-// reader is read only through takeWholeLine, and not changed.
-struct LineRun;
+// Returns the errno of the read that failed, or 0 while none has.
+inline int readError(const Reader& r);
+
+// A reader's place among the lines that lie whole in its buffer, held in the caller's locals:
+// there it stays in registers, since the bytes a line's work stores cannot alias it, as they can
+// alias the reader's own fields. While the caller holds the place, the reader is read only
+// through takeWholeLine, and not changed.
+struct ReaderPlace;
 
 // Returns the place of `r`, for takeWholeLine.
-inline LineRun startLineRun(const Reader& r);
+inline ReaderPlace placeOf(const Reader& r);
 
 // Gives the place that takeWholeLine reached back to `r`, before readLine is called.
-inline void endLineRun(Reader& r, const LineRun& run);
+inline void setPlace(Reader& r, const ReaderPlace& place);
 
-// Takes the next line of `r` into `line`, from the place `run`, when it lies whole in the buffer
-// and is not over-long. Returns false, having taken nothing, for any other line: readLine takes
-// it.
-inline bool takeWholeLine(const Reader& r, LineRun& run, Line& line);
+// Takes the next line of `r` into `line`, from `place`, when it lies whole in the buffer and is
+// not cut. Returns false, having taken nothing, for any other line: readLine takes it.
+inline bool takeWholeLine(const Reader& r, ReaderPlace& place, Line& line);
 
-// Returns true when `run` has no more newlines in its window: the next takeWholeLine looks further.
-inline bool isAtWindowEnd(const LineRun& run);
+// Returns true when `place` has no more newlines in its window: the next takeWholeLine looks
+// further.
+inline bool isAtWindowEnd(const ReaderPlace& place);
 
 // Implementation details follow.
 
@@ -97,12 +103,13 @@ struct Reader {
   // taken yet.
   const char* window;
   std::uint64_t newlines;
-  char gathered[kLineCapacity];  // a line that lies across two reads, or an over-long one's start
+  // A line that lies across two reads, or an over-long one's start, and the byte that follows.
+  char gathered[kLineCapacity + 1];
   // A window may reach up to kNewlineWindow - 1 bytes past `end`: those bytes are zeros.
   char buffer[kReadBufferSize + kNewlineWindow];
 };
 
-struct LineRun {
+struct ReaderPlace {
   const char* next;  // as in Reader
   const char* window;
   std::uint64_t newlines;
@@ -111,48 +118,55 @@ struct LineRun {
 // Returns the newlines among the kNewlineWindow bytes at `window`: bit i for window[i].
 std::uint64_t newlinesAt(const char* window);
 
-inline LineRun startLineRun(const Reader& r) { return {r.next, r.window, r.newlines}; }
+// A cut line is followed by a dropped byte, never by its newline.
+inline bool isCut(const Line& line) { return line.text[line.length] != '\n'; }
 
-inline void endLineRun(Reader& r, const LineRun& run) {
-  r.next = run.next;
-  r.window = run.window;
-  r.newlines = run.newlines;
+inline char firstPastCut(const Line& line) { return line.text[line.length]; }
+
+inline int readError(const Reader& r) { return r.error; }
+
+inline ReaderPlace placeOf(const Reader& r) { return {r.next, r.window, r.newlines}; }
+
+inline void setPlace(Reader& r, const ReaderPlace& place) {
+  r.next = place.next;
+  r.window = place.window;
+  r.newlines = place.newlines;
 }
 
-inline bool isAtWindowEnd(const LineRun& run) { return run.newlines == 0; }
+inline bool isAtWindowEnd(const ReaderPlace& place) { return place.newlines == 0; }
 
-inline bool takeWholeLine(const Reader& r, LineRun& run, Line& line) {
-  if (run.newlines == 0) [[unlikely]] {
+inline bool takeWholeLine(const Reader& r, ReaderPlace& place, Line& line) {
+  if (place.newlines == 0) [[unlikely]] {
     // No newline left in this window: the next one starts where it ends, if anything is there.
-    const char* window = run.window;
+    const char* window = place.window;
     std::uint64_t newlines = 0;
     do {
       if (r.end - window <= static_cast<std::ptrdiff_t>(kNewlineWindow)) return false;
       window += kNewlineWindow;
       newlines = newlinesAt(window);
-      // A newline past this window would end an over-long line: no use looking for it there.
+      // A newline past this window would end a cut line: no use looking for it there.
     } while (newlines == 0 &&
-             static_cast<std::size_t>(window + kNewlineWindow - run.next) <= kLineCapacity);
-    // Only a line that began in an earlier window can be over-long: one that begins and ends in
+             static_cast<std::size_t>(window + kNewlineWindow - place.next) <= kLineCapacity);
+    // Only a line that began in an earlier window can be cut: one that begins and ends in
     // the same window is shorter than the window, and so than kLineCapacity. (With no newline
     // found, countr_zero gives the window's width, and the test below fails the line too.) The
     // place moves on only with the line, so that a window with newlines always holds the start of
     // the next line.
-    if (static_cast<std::size_t>(window + std::countr_zero(newlines) - run.next) > kLineCapacity) {
+    if (static_cast<std::size_t>(window + std::countr_zero(newlines) - place.next) >
+        kLineCapacity) {
       return false;
     }
-    run.window = window;
-    run.newlines = newlines;
+    place.window = window;
+    place.newlines = newlines;
   }
-  const char* newline = run.window + std::countr_zero(run.newlines);
-  run.newlines &= run.newlines - 1;
-  line.text = run.next;
-  line.length = static_cast<std::size_t>(newline - run.next);
-  line.overLong = false;
-  run.next = newline + 1;
+  const char* newline = place.window + std::countr_zero(place.newlines);
+  place.newlines &= place.newlines - 1;
+  line.text = place.next;
+  line.length = static_cast<std::size_t>(newline - place.next);
+  place.next = newline + 1;
   return true;
 }
 
-static_assert(kNewlineWindow <= kLineCapacity, "a line within one window is never over-long");
+static_assert(kNewlineWindow <= kLineCapacity, "a line within one window is never cut");
 
 }  // namespace pila

@@ -97,8 +97,7 @@ inline std::int32_t top(Stack S) {
   return S->next->value;
 }
 
-// One update of the links instead of three, and no node taken: three pops and a push cost the
-// sum chain 12% more instructions in the Release build, 33% in Debian's.
+// One update of the links instead of three, and no node taken, rather than three pops and a push.
 inline void collapseTopThree(Stack S, std::int32_t value) {
   Node* first = S->next;
   Node* second = first->next;
@@ -111,8 +110,7 @@ inline void collapseTopThree(Stack S, std::int32_t value) {
   giveBackNode(blocksOf(S), second);
 }
 
-// The values change places; the nodes stay where they are. Two pops and two pushes cost the
-// operator mix 3% more instructions.
+// The values change places; the nodes stay where they are, rather than two pops and two pushes.
 inline void swapTopTwo(Stack S) {
   Node* first = S->next;
   Node* second = first->next;

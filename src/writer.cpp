@@ -60,7 +60,7 @@ bool flush(Writer& w) {
 
 void putSlow(Writer& w, std::string_view bytes) {
   // Bytes put past the limit go out first: from here on there is room, or none, never less.
-  keepWithinLimit(w);
+  flushIfPastLimit(w);
   for (;;) {
     const auto room = static_cast<std::size_t>(w.limit - w.cursor);
     if (bytes.size() <= room) break;

@@ -17,8 +17,7 @@ inline constexpr std::size_t kWriteBufferSize = 64 * 1024;
 // The room putNumberLine needs: "-2147483648\n". A writer's capacity is never less.
 inline constexpr std::size_t kLongestNumberLine = 12;
 
-// The bytes a writer keeps past its limit for putUnchecked: room for the console's prompts of one
-// newline window's lines, 64 of 2 bytes.
+// The bytes a writer keeps past its limit for putUnchecked, between two looks at the limit.
 inline constexpr std::size_t kWriteSlack = 128;
 
 // The destination of pila's output. Fill it in with openWriter (or, in tests, openDrainWriter or
@@ -40,10 +39,13 @@ void openDrainWriter(Writer& w, Drain drain, void* sink, std::size_t capacity = 
 // the tests and the fuzzer link std::string's code: pila itself needs only the C library.
 inline void openStringWriter(Writer& w, std::string& sink, std::size_t capacity = kWriteBufferSize);
 
-// Writes out everything buffered. Returns false, and leaves w.error set, if this or an earlier
+// Writes out everything buffered. Returns false, and writeError tells why, if this or an earlier
 // write failed; after a failure, buffered bytes are dropped instead of written. A write that
 // takes no bytes at all is a failure, ENOSPC.
 bool flush(Writer& w);
+
+// Returns the errno of the first write that failed, or 0 while none has.
+inline int writeError(const Writer& w);
 
 // Buffers `bytes`, flushing as the buffer fills.
 inline void put(Writer& w, std::string_view bytes);
@@ -56,12 +58,12 @@ inline void putNumberLine(Writer& w, std::int32_t value);
 
 // Buffers `bytes` without looking at the room left: they may go past the writer's limit, into its
 // slack. REQUIRES: at most kWriteSlack bytes put this way since `w` was last within its limit;
-// keepWithinLimit, and every other put, leave it within.
+// flushIfPastLimit, and every other put, leave it within.
 inline void putUnchecked(Writer& w, std::string_view bytes);
 
-// Flushes `w` if bytes put unchecked lie past its limit. Returns false if this or an earlier
-// write failed.
-inline bool keepWithinLimit(Writer& w);
+// Flushes `w` if bytes put unchecked lie past its limit, which leaves it within. Returns false if
+// this or an earlier write failed.
+inline bool flushIfPastLimit(Writer& w);
 
 // Implementation details follow.
 
@@ -85,6 +87,8 @@ inline void openStringWriter(Writer& w, std::string& sink, std::size_t capacity)
   openDrainWriter(w, append, &sink, capacity);
 }
 
+inline int writeError(const Writer& w) { return w.error; }
+
 // Every message goes through here, so the common case, room in the buffer, is inline.
 inline void put(Writer& w, std::string_view bytes) {
   // Signed: the cursor may lie past the limit, in the slack.
@@ -95,7 +99,6 @@ inline void put(Writer& w, std::string_view bytes) {
   putUnchecked(w, bytes);
 }
 
-// The prompt of a line costs no look at the room left: 7% of the sum chain's instructions.
 inline void putUnchecked(Writer& w, std::string_view bytes) {
   // `cursor` is read once: the bytes stored could otherwise alias it.
   char* cursor = w.cursor;
@@ -103,7 +106,7 @@ inline void putUnchecked(Writer& w, std::string_view bytes) {
   w.cursor = cursor + bytes.size();
 }
 
-inline bool keepWithinLimit(Writer& w) {
+inline bool flushIfPastLimit(Writer& w) {
   if (w.cursor > w.limit) [[unlikely]]
     return flush(w);
   return w.error == 0;
@@ -118,7 +121,7 @@ inline constexpr char kDigitPairs[] =
 // Stores the two digits of `pair`, 0 to 99, at `to`.
 inline void putDigitPair(char* to, std::uint32_t pair) {
   // Not the fortified memcpy, which cannot see that `to` lies within putNumberLine's scratch and
-  // would check every pair: at level 3 it nearly doubles the deep stack's instructions.
+  // would check every pair at level 3.
   __builtin_memcpy(to, kDigitPairs + 2 * pair, 2);
 }
 

@@ -15,6 +15,7 @@
 #include "console.h"
 #include "first_difference.h"
 #include "input.h"
+#include "line_bytes.h"
 #include "line_class.h"
 #include "model.h"
 #include "reader.h"
@@ -127,8 +128,8 @@ TEST(Boundaries, DigitRunsWithEveryByteAtEveryPlaceAreClassifiedAsTheModelSays) 
           const ModelLine want = classifyModelLine(line);
           int firstIdx = -2;
           std::int32_t number = -2;
-          const pila::LineClass got =
-              pila::checkInput(line.data(), line.size(), &firstIdx, &number);
+          std::string bytes;
+          const pila::LineClass got = pila::checkInput(lineIn(bytes, line), &firstIdx, &number);
           ASSERT_EQ(got, toLineClass(want.kind)) << testing::PrintToString(line);
           ASSERT_EQ(firstIdx, want.firstIdx) << testing::PrintToString(line);
           if (got == pila::LineClass::NUMBER_LINE) {

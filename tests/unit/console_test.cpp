@@ -77,7 +77,7 @@ TEST(Console, NoLineIsTakenOnceAWriteHasFailed) {
   for (const Case& c : cases) {
     auto streams = std::make_unique<Streams>(c.input, 4096);
     EXPECT_EQ(runConsole(streams->in, streams->out), RunEnd::WriteFailure) << c.what;
-    EXPECT_EQ(streams->out.error, EPERM) << c.what;
+    EXPECT_EQ(writeError(streams->out), EPERM) << c.what;
     const auto unread =
         static_cast<std::size_t>(std::count(streams->in.next, streams->in.end, '\n'));
     EXPECT_GE(unread, c.fewestUnread) << c.what;

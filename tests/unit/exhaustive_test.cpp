@@ -19,6 +19,7 @@
 
 #include "console.h"
 #include "input.h"
+#include "line_bytes.h"
 #include "line_class.h"
 #include "model.h"
 #include "reader.h"
@@ -115,7 +116,8 @@ bool classifiesAsTheModel(std::string_view line, Findings& findings) {
   const ModelLine want = classifyModelLine(line);
   int firstIdx = -2;
   std::int32_t number = -2;
-  const pila::LineClass got = pila::checkInput(line.data(), line.size(), &firstIdx, &number);
+  std::string bytes;
+  const pila::LineClass got = pila::checkInput(lineIn(bytes, line), &firstIdx, &number);
   const bool same = got == toLineClass(want.kind) && firstIdx == want.firstIdx &&
                     (got != pila::LineClass::NUMBER_LINE || number == want.number);
   if (!same) {

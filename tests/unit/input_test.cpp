@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "line_bytes.h"
 #include "line_class.h"
 #include "model.h"
 
@@ -64,7 +65,8 @@ TEST(CheckInput, ClassifiesLinesAndStoresFirstIdx) {
   for (const ClassCase& c : cases) {
     int firstIdx = 12345;
     std::int32_t number = 12345;
-    EXPECT_EQ(checkInput(c.line, std::strlen(c.line), &firstIdx, &number), c.expected)
+    std::string bytes;
+    EXPECT_EQ(checkInput(lineIn(bytes, c.line), &firstIdx, &number), c.expected)
         << '"' << c.line << '"';
     EXPECT_EQ(firstIdx, c.firstIdx) << '"' << c.line << '"';
     if (c.expected != LineClass::NUMBER_LINE) {
@@ -74,7 +76,7 @@ TEST(CheckInput, ClassifiesLinesAndStoresFirstIdx) {
 }
 
 TEST(CheckInput, ALineEndsAtItsLengthOrItsFirstZeroByte) {
-  // The bytes of a line are followed by whatever lies next in the buffer: never look at them.
+  // Past a line's newline lies whatever is next in the buffer: never look at it.
   struct Case {
     std::string_view bytes;
     std::size_t length;
@@ -105,9 +107,65 @@ TEST(CheckInput, ALineEndsAtItsLengthOrItsFirstZeroByte) {
   for (const Case& c : cases) {
     int firstIdx = 12345;
     std::int32_t number = 0;
-    EXPECT_EQ(checkInput(c.bytes.data(), c.length, &firstIdx, &number), c.expected)
+    std::string bytes;
+    EXPECT_EQ(checkInput(lineIn(bytes, c.bytes, c.length), &firstIdx, &number), c.expected)
         << '"' << c.bytes << "\" of " << c.length;
     EXPECT_EQ(firstIdx, c.firstIdx) << '"' << c.bytes << "\" of " << c.length;
+  }
+}
+
+TEST(CheckInput, AZeroByteWithinCapacityEndsALineTheReaderCut) {
+  // Lines as the reader cuts them: the first ends at its zero byte, well within the bytes kept;
+  // the second's zero byte is the 104th, too late to end the line within its first 103 bytes.
+  std::string bytes = "12";
+  bytes += '\0';
+  bytes += std::string(500, 'a') + "\n";
+  bytes += std::string(kLineCapacity, ' ');
+  bytes += '\0';
+  bytes += "x\n";
+  Reader in;
+  openStringReader(in, bytes);
+  Line line;
+  int firstIdx = -2;
+  std::int32_t number = -2;
+  ASSERT_TRUE(readLine(in, line));
+  EXPECT_FALSE(isOverLong(line));
+  EXPECT_EQ(checkInput(line, &firstIdx, &number), LineClass::NUMBER_LINE);
+  EXPECT_EQ(number, 12);
+  EXPECT_EQ(firstNonSpaceChar(line, firstIdx), '1');
+  ASSERT_TRUE(readLine(in, line));
+  EXPECT_TRUE(isOverLong(line));
+  EXPECT_EQ(checkInput(line, &firstIdx, &number), LineClass::INVALID_LINE);
+  EXPECT_EQ(firstIdx, -1);
+  EXPECT_EQ(firstNonSpaceChar(line, firstIdx), '\0') << "the first byte past the cut";
+}
+
+TEST(FirstNonSpaceChar, LooksPastTheCutOfAnOverLongLineOnly) {
+  struct Case {
+    std::string bytes;
+    char expected;
+  };
+  const std::string spaces(kLineCapacity, ' ');
+  const Case cases[] = {
+      {"  x\n", 'x'},
+      {"   \n", '\0'},
+      {"\n", '\0'},
+      {spaces + "\n", '\0'},                         // all of it kept
+      {spaces + "   x\n", 'x'},                      // cut, and x the first byte past the cut
+      {spaces + "\t x\n", '\t'},                     // only the space is skipped
+      {spaces + std::string(300, ' ') + "\n", ' '},  // cut, and nothing past it but spaces
+      {" 7" + spaces + "x\n", '7'},
+      {" " + std::string(1, '\0') + spaces + "x\n", '\0'},  // ended by its zero byte, not cut
+  };
+  for (const Case& c : cases) {
+    Reader in;
+    openStringReader(in, c.bytes);
+    Line line;
+    ASSERT_TRUE(readLine(in, line)) << testing::PrintToString(c.bytes);
+    int firstIdx = -2;
+    std::int32_t number = -2;
+    checkInput(line, &firstIdx, &number);
+    EXPECT_EQ(firstNonSpaceChar(line, firstIdx), c.expected) << testing::PrintToString(c.bytes);
   }
 }
 
@@ -153,16 +211,19 @@ TEST(CheckInput, ConvertsNumbersUpToTheLargestInt32) {
   for (const Case& c : cases) {
     int firstIdx = -1;
     std::int32_t number = 12345;
-    ASSERT_EQ(checkInput(c.line, std::strlen(c.line), &firstIdx, &number), LineClass::NUMBER_LINE)
+    std::string bytes;
+    ASSERT_EQ(checkInput(lineIn(bytes, c.line), &firstIdx, &number), LineClass::NUMBER_LINE)
         << c.line;
     EXPECT_EQ(number, c.expected) << c.line;
   }
   // Only the line's own digits count, however many zeros lead them and whatever follows them.
-  for (const char* bytes : {"0000000000000000", "00000000000099999"}) {
+  for (const char* digits : {"0000000000000000", "00000000000099999"}) {
     int firstIdx = -1;
     std::int32_t number = 12345;
-    ASSERT_EQ(checkInput(bytes, 12, &firstIdx, &number), LineClass::NUMBER_LINE) << bytes;
-    EXPECT_EQ(number, 0) << "the first 12 bytes of " << bytes;
+    std::string bytes;
+    ASSERT_EQ(checkInput(lineIn(bytes, digits, 12), &firstIdx, &number), LineClass::NUMBER_LINE)
+        << digits;
+    EXPECT_EQ(number, 0) << "the first 12 bytes of " << digits;
   }
 }
 
@@ -174,17 +235,18 @@ std::string describe(LineClass lineClass, int firstIdx, std::int64_t number) {
 
 TEST(CheckInput, TellsEveryLineOfOneOrTwoBytesAsClassifyLineDoes) {
   // checkInput tells these lines itself, and hands the rest to classifyLine, which classifies any
-  // line: the two must agree on every one, over all 256 byte values. A digit follows each line,
-  // which neither may take for part of it.
+  // line: the two must agree on every one, over all 256 byte values. A digit follows each line's
+  // newline, which neither may take for part of it.
   for (std::size_t length = 1; length <= 2; ++length) {
     const unsigned lines = length == 1 ? 256 : 256 * 256;
     for (unsigned bytes = 0; bytes < lines; ++bytes) {
-      const char line[] = {static_cast<char>(bytes & 0xff),
-                           length == 1 ? '7' : static_cast<char>(bytes >> 8), '7'};
+      const char line[] = {static_cast<char>(bytes & 0xff), static_cast<char>(bytes >> 8), '7'};
+      std::string storage;
+      const Line whole = lineIn(storage, std::string_view(line, sizeof line), length);
       int firstIdx = -2;
       std::int32_t number = -2;
-      const LineClass got = checkInput(line, length, &firstIdx, &number);
-      const Classification want = classifyLine(line, length);
+      const LineClass got = checkInput(whole, &firstIdx, &number);
+      const Classification want = classifyLine(whole);
       if (got != want.lineClass || firstIdx != want.firstIdx ||
           (got == LineClass::NUMBER_LINE && number != want.number)) {
         ADD_FAILURE() << testing::PrintToString(std::string(line, length)) << ": checkInput gives "
@@ -197,12 +259,12 @@ TEST(CheckInput, TellsEveryLineOfOneOrTwoBytesAsClassifyLineDoes) {
 }
 
 // Calls check(line) for every line of `length` bytes over `alphabet`, until it returns false, and
-// returns false if it did. Eight digits follow each line, which the classifier must not take for
-// part of it.
+// returns false if it did. Eight digits follow each line's newline, which the classifier must not
+// take for part of it.
 template <typename Check>
 bool checkEveryLine(std::string_view alphabet, std::size_t length, Check check) {
   std::vector<std::size_t> letter(length, 0);  // the line as indices into `alphabet`
-  std::string buffer = std::string(length, alphabet[0]) + "99999999";
+  std::string buffer = std::string(length, alphabet[0]) + "\n99999999";
   for (;;) {
     if (!check(std::string_view(buffer.data(), length))) return false;
     // The next line, as an odometer turns: the last byte fastest.
@@ -220,7 +282,7 @@ bool checkEveryLine(std::string_view alphabet, std::size_t length, Check check) 
 // Returns true when classifyLine classifies `line` as the model's classifier, which reads the
 // digits one by one, does; else adds a failure.
 bool classifiesAsDigitByDigit(std::string_view line) {
-  const Classification got = classifyLine(line.data(), line.size());
+  const Classification got = classifyLine(Line{line.data(), line.size()});
   const ModelLine want = classifyModelLine(line);
   if (got.lineClass == toLineClass(want.kind) && got.firstIdx == want.firstIdx &&
       (got.lineClass != LineClass::NUMBER_LINE || got.number == want.number)) {

@@ -41,7 +41,7 @@ TEST(Commands, ACharSetHoldsExactlyItsMembers) {
 TEST(Commands, TheActionTableHoldsEachRuleAtItsSymbolsByteAndNoneElsewhere) {
   // Built while the program runs, from rules of its own, bytes past 127 among them.
   const std::vector<OperatorRule> rules = {
-      {'a', Action::Swap, ""}, {'\xff', Action::Delete, ""}, {'\x80', Action::Combine, ""}};
+      {'a', Action::Swap, ""}, {'\xff', Action::Delete, ""}, {'\x80', Action::Add, ""}};
   const ByteTable<Action> table = makeActionTable(rules);
   for (int c = 0; c < 256; ++c) {
     Action expected = Action::None;

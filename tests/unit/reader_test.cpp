@@ -24,8 +24,8 @@ std::string textOf(const Line& line) {
 // What readLine made of one line.
 struct ReadLine {
   std::string text;  // up to the first zero byte
-  bool overLong;
-  char overflowLead;  // ' ' for a line that is not over-long
+  bool cut;
+  char firstPastCut;  // ' ' for a line that is not cut
   bool operator==(const ReadLine&) const = default;
 };
 
@@ -37,10 +37,14 @@ std::vector<ReadLine> readAll(std::string_view bytes, std::size_t blockSize, int
   std::vector<ReadLine> lines;
   Line line;
   while (readLine(*in, line)) {
-    // overflowLead means something only for an over-long line.
-    lines.push_back({textOf(line), line.overLong, line.overLong ? line.overflowLead : ' '});
+    // Past the bytes of a line that was not cut lies its newline, always, or a line's classifier
+    // could take what lies beyond for part of the line.
+    if (!isCut(line)) {
+      EXPECT_EQ(line.text[line.length], '\n') << testing::PrintToString(bytes);
+    }
+    lines.push_back({textOf(line), isCut(line), isCut(line) ? firstPastCut(line) : ' '});
   }
-  error = in->error;
+  error = readError(*in);
   return lines;
 }
 
@@ -58,7 +62,7 @@ TEST(ReadLine, SplitsAtNewlines) {
   EXPECT_EQ(lines[1].text, "");
   EXPECT_EQ(lines[2].text, "  +");
   EXPECT_EQ(lines[3].text, "last");
-  for (const ReadLine& l : lines) EXPECT_FALSE(l.overLong);
+  for (const ReadLine& l : lines) EXPECT_FALSE(l.cut);
 }
 
 TEST(ReadLine, NoLineAfterAFinalNewline) {
@@ -73,18 +77,20 @@ TEST(ReadLine, KeepsUpToCapacityAndFlagsLongerLines) {
       readAll(full + "\n" + full + "2\n" + std::string(kLineCapacity + 1, ' ') + "\n" +
               std::string(kLineCapacity, ' ') + "   x\n");
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_FALSE(lines[0].overLong);
+  EXPECT_FALSE(lines[0].cut);
   EXPECT_EQ(lines[0].text, full);
-  EXPECT_TRUE(lines[1].overLong);
+  EXPECT_TRUE(lines[1].cut);
   EXPECT_EQ(lines[1].text, full);
-  EXPECT_EQ(lines[1].overflowLead, '2');
-  EXPECT_TRUE(lines[2].overLong);
-  EXPECT_EQ(lines[2].overflowLead, ' ');  // nothing but spaces beyond the kept part
-  EXPECT_TRUE(lines[3].overLong);
-  EXPECT_EQ(lines[3].overflowLead, 'x');
+  EXPECT_EQ(lines[1].firstPastCut, '2');
+  EXPECT_TRUE(lines[2].cut);
+  EXPECT_EQ(lines[2].firstPastCut, ' ');  // nothing but spaces beyond the kept part
+  EXPECT_TRUE(lines[3].cut);
+  EXPECT_EQ(lines[3].firstPastCut, 'x');
 }
 
-TEST(ReadLine, AZeroByteWithinCapacityEndsTheLine) {
+TEST(ReadLine, AZeroByteIsALineByteLikeAnyOther) {
+  // What a zero byte means is for the line's classifier to say (input_test.cpp): the reader cuts
+  // a line at kLineCapacity bytes whatever they are.
   std::string bytes = "12";
   bytes += '\0';
   bytes += std::string(500, 'a') + "\n";
@@ -93,11 +99,11 @@ TEST(ReadLine, AZeroByteWithinCapacityEndsTheLine) {
   bytes += "\n";
   const std::vector<ReadLine> lines = readAll(bytes);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_FALSE(lines[0].overLong);
+  EXPECT_TRUE(lines[0].cut);
   EXPECT_EQ(lines[0].text, "12");
-  // The zero byte is the 104th: too late to end the line within its first 103 bytes.
-  EXPECT_TRUE(lines[1].overLong);
-  EXPECT_EQ(lines[1].overflowLead, '\0');
+  EXPECT_EQ(lines[0].firstPastCut, 'a');
+  EXPECT_TRUE(lines[1].cut);
+  EXPECT_EQ(lines[1].firstPastCut, '\0');
 }
 
 TEST(ReadLine, LinesAreTheSameHoweverTheInputIsSplitIntoReads) {
@@ -142,20 +148,20 @@ TEST(ReadLine, ALineIsTakenWholeOnlyWhenOneReadHoldsIt) {
     openStringReader(*in, bytes, blockSize);
     std::string taken;
     std::vector<std::string> texts;
-    LineRun run = startLineRun(*in);
+    ReaderPlace place = placeOf(*in);
     for (Line line;;) {
-      if (takeWholeLine(*in, run, line)) {
+      if (takeWholeLine(*in, place, line)) {
         taken += 'w';
         texts.push_back(textOf(line));
         continue;
       }
-      endLineRun(*in, run);
+      setPlace(*in, place);
       if (!readLine(*in, line)) break;
       taken += 'r';
       texts.push_back(textOf(line));
-      run = startLineRun(*in);
+      place = placeOf(*in);
     }
-    EXPECT_EQ(in->error, 0);
+    EXPECT_EQ(readError(*in), 0);
     EXPECT_EQ(texts, lines) << "blocks of " << blockSize << " bytes";
     EXPECT_EQ(taken, expected) << "blocks of " << blockSize << " bytes";
   }
@@ -196,7 +202,7 @@ TEST(ReadLine, FlushesTheTiedWriterBeforeReading) {
     EXPECT_EQ(textOf(line), "7");
     EXPECT_EQ(sink, tied ? "> " : "") << (tied ? "tied" : "untied");
     EXPECT_FALSE(readLine(*in, line));
-    EXPECT_EQ(in->error, 0);
+    EXPECT_EQ(readError(*in), 0);
   }
 }
 
@@ -211,8 +217,8 @@ TEST(ReadLine, ReadsNothingOnceTheTiedWriterHasFailed) {
   put(*out, "> ");
   Line line;
   EXPECT_FALSE(readLine(*in, line));
-  EXPECT_EQ(in->error, 0);
-  EXPECT_EQ(out->error, ENOSPC);
+  EXPECT_EQ(readError(*in), 0);
+  EXPECT_EQ(writeError(*out), ENOSPC);
   char left[8];
   EXPECT_EQ(read(input.readEnd, left, sizeof left), 4) << "the reader took input";
   close(full);
@@ -241,7 +247,7 @@ TEST(ReadLine, ReadsOnWhenASignalInterruptsAWait) {
   while (readLine(*in, line)) lines.push_back(textOf(line));
   feed.join();
   close(fds[0]);
-  EXPECT_EQ(in->error, 0);
+  EXPECT_EQ(readError(*in), 0);
   EXPECT_EQ(lines, sent);
 }
 
@@ -250,7 +256,7 @@ TEST(ReadLine, ReportsAReadError) {
   openReader(*in, 1000, nullptr);  // a descriptor that is not open
   Line line;
   EXPECT_FALSE(readLine(*in, line));
-  EXPECT_EQ(in->error, EBADF);
+  EXPECT_EQ(readError(*in), EBADF);
 }
 
 TEST(ReadLine, ReadsNothingMoreAfterAReadError) {
@@ -265,7 +271,7 @@ TEST(ReadLine, ReadsNothingMoreAfterAReadError) {
   EXPECT_FALSE(readLine(*in, line));
   ASSERT_EQ(dup2(later.readEnd, fd), fd);
   EXPECT_FALSE(readLine(*in, line));
-  EXPECT_EQ(in->error, EBADF);
+  EXPECT_EQ(readError(*in), EBADF);
   char left[4];
   EXPECT_EQ(read(fd, left, sizeof left), 2) << "the reader read on";
   close(fd);

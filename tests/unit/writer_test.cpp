@@ -63,7 +63,7 @@ TEST(Writer, RecordsTheFirstWriteErrorAndDropsLaterOutput) {
   openWriter(*out, full);
   put(*out, "> ");
   EXPECT_FALSE(flush(*out));
-  EXPECT_EQ(out->error, ENOSPC);
+  EXPECT_EQ(writeError(*out), ENOSPC);
   put(*out, "more");
   EXPECT_FALSE(flush(*out));
   EXPECT_EQ(out->cursor, out->buffer) << "nothing is kept after a failure";
@@ -97,7 +97,7 @@ TEST(Writer, WritesEverythingThroughShortAndInterruptedWrites) {
   drain.join();
   close(fds[0]);
   EXPECT_TRUE(flushed);
-  EXPECT_EQ(out->error, 0);
+  EXPECT_EQ(writeError(*out), 0);
   EXPECT_TRUE(received == expected) << received.size() << " bytes of " << expected.size();
 }
 

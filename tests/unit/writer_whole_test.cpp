@@ -73,7 +73,7 @@ std::vector<Operation> everyOperation(std::vector<Stack>& stacks) {
   std::vector<Operation> operations = {
       {"put of a prompt", [](Writer& w) { put(w, "> "); }, "> "},
       {"putUnchecked of a prompt", [](Writer& w) { putUnchecked(w, "> "); }, "> ", true},
-      {"keepWithinLimit", [](Writer& w) { keepWithinLimit(w); }, ""},
+      {"flushIfPastLimit", [](Writer& w) { flushIfPastLimit(w); }, ""},
       {"flush", [](Writer& w) { flush(w); }, "", false, true},
       {"the message of an empty stack", [](Writer& w) { reportEmptyStack(w); },
        "> Error: Stack is empty, nothing to evaluate!\n"},
