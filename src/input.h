@@ -97,6 +97,10 @@ inline LineClass checkInput(const Line& line, int* firstIdx, std::int32_t* numbe
       *firstIdx = 0;
       return LineClass::COMMAND_LINE;
     }
+    // Any other byte alone is a blank line or an invalid one.
+    const bool blank = endsAt(text, 1, skipSpaces(text, 1, 0));
+    *firstIdx = blank ? -1 : 0;
+    return blank ? LineClass::BLANK_LINE : LineClass::INVALID_LINE;
   } else if (line.length == 2 && isDigit(text[0]) && isDigit(text[1])) {
     *firstIdx = 0;
     *number = static_cast<std::int32_t>(digitOf(text[0]) * 10 + digitOf(text[1]));
