@@ -83,7 +83,6 @@ there until e evaluates the one on top; p lists the stack and x ends the run.
 Every user error is one line and leaves the stack unchanged.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/check-tools.cmake)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/packaging/cpack-options.cmake)
 # One package holding the components that packaging/cpack-options.cmake picks for the generator.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
