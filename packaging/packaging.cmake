@@ -5,6 +5,8 @@
 include(GNUInstallDirs)
 
 set(PILA_DATE 2026-12-25)  # the date of this release, shown in the manual page
+# Who the packages name as their maker: a placeholder of pila's developers, which a packager who
+# publishes CPack's packages replaces (doc/packaging.md, "What a packager fills in").
 set(PILA_MAINTAINER "The pila developers <maintainers@users.noreply.c-seed-0a796c30.example>")
 set(generated ${CMAKE_CURRENT_BINARY_DIR}/packaging)
 
