@@ -38,7 +38,8 @@ while [ "$width" -le 140 ]; do
     '> Error: you should have one value at least to delete' \
     '>Stack is empty! Nothing to print!' \
     'pila: write error: No space left on device' \
-    'pila: read error: Is a directory'
+    'pila: read error: Is a directory' \
+    "pila: unrecognized argument 'calc.txt'; try 'pila --help'"
   do
     if ! printf '%s\n' "$text" | grep -qF -- "$message"; then
       echo "at $width columns, the message \"$message\" is not whole on one line"

@@ -1,5 +1,6 @@
-# Read by CPack for each generator: which install components its package holds, and for the
-# release archive where CPack's own description of it goes.
+# Read by CPack for each generator, as it starts: the tools the package needs, which install
+# components it holds, and for the release archive where CPack's own description of it goes.
+include(${CPACK_PILA_SOURCE_DIR}/packaging/check-tools.cmake)
 if(CPACK_GENERATOR STREQUAL "RPM")
   set(CPACK_COMPONENTS_ALL program rpm)
 elseif(CPACK_GENERATOR STREQUAL "External")

@@ -5,6 +5,8 @@
 include(GNUInstallDirs)
 
 set(PILA_DATE 2026-12-25)  # the date of this release, shown in the manual page
+# Who the packages name as their maker: a placeholder of pila's developers, which a packager who
+# publishes CPack's packages replaces (doc/packaging.md, "What a packager fills in").
 set(PILA_MAINTAINER "The pila developers <maintainers@users.noreply.c-seed-0a796c30.example>")
 set(generated ${CMAKE_CURRENT_BINARY_DIR}/packaging)
 
@@ -83,7 +85,6 @@ there until e evaluates the one on top; p lists the stack and x ends the run.
 Every user error is one line and leaves the stack unchanged.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/check-tools.cmake)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/packaging/cpack-options.cmake)
 # One package holding the components that packaging/cpack-options.cmake picks for the generator.
 set(CPACK_DEB_COMPONENT_INSTALL ON)

@@ -1,5 +1,5 @@
 // pila: an interactive integer stack calculator. Reads lines from standard input and writes
-// prompts, messages and listings to standard output; takes no arguments.
+// prompts, messages and listings to standard output; an argument is answered (arguments.h).
 #include <malloc.h>
 #include <unistd.h>
 
@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "arguments.h"
 #include "console.h"
 #include "reader.h"
 #include "writer.h"
@@ -39,7 +40,11 @@ int reportFailure(const char* what, int error) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // A command line is answered before anything else is done: the session's path tests argc alone.
+  if (argc > 1) {
+    return pila::answerArguments(argc, argv);
+  }
   // The heap grows by what is asked of it and no more. By default glibc's grows by 128 KiB extra,
   // and when that much is no longer to be had even a small request fails: with the address space
   // nearly exhausted, the few bytes the assertion's diagnostic needs must still be found after a

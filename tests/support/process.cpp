@@ -59,9 +59,9 @@ bool isStatic(const char* path) {
   return !interpreter;
 }
 
-// Execs pila as `options` ask (only the fault, SIGPIPE, the heap budget and the program in pila's
-// place count here). With a `launcher`, the launcher runs pila; with `peakFd` >= 0, pila reports
-// its peak resident set on that descriptor as it ends.
+// Execs pila as `options` ask (only the arguments, the fault, SIGPIPE, the heap budget and the
+// program in pila's place count here). With a `launcher`, the launcher runs pila; with `peakFd`
+// >= 0, pila reports its peak resident set on that descriptor as it ends.
 [[noreturn]] void execPila(const ProcessOptions& options = {}, const char* launcher = nullptr,
                            int peakFd = -1) {
   // The test process ignores SIGPIPE, and an ignored signal survives exec: pila must see the
@@ -100,6 +100,7 @@ bool isStatic(const char* path) {
     if (launcher != nullptr) words.emplace_back(launcher);
     words.emplace_back(binaryUnderTest());
   }
+  words.insert(words.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // How a child ended, and what it wrote.
 struct ProcessResult {
@@ -45,6 +46,7 @@ struct ProcessOptions {
   // A program of this build's to run in pila's place, with the shims as asked but under no
   // wrapper: a probe that shows what a shim does to the calls it stands in for.
   const char* program = nullptr;
+  std::vector<std::string> arguments;  // pila's command line after its name
 };
 
 // Runs pila with `input` on its standard input and waits for it to end. If the environment
