@@ -195,7 +195,7 @@ std::string makePushes(std::size_t count) {
 
 }  // namespace
 
-// Inputs of at most 512 bytes, unless -max_len says otherwise: lines longer than 104 bytes are all
+// Inputs of at most 512 bytes, unless -max_len says otherwise: lines longer than 103 bytes are all
 // alike, and 512 bytes hold four of them, or a hundred short lines split across reads of
 // every size; a deep stack comes from the first bytes, not from the length. Longer inputs only
 // slow the search down (see fuzz/README.md). A run that takes more than 30 seconds is a finding, a
