@@ -48,8 +48,18 @@ struct Classification {
 };
 
 // Classifies any line as checkInput does, each byte looked at once; checkInput tells the lines of
-// one and two bytes itself, and hands every other line to this.
+// one and two bytes itself, hands every other short line to classifyShortLine, and the rest to
+// this.
 Classification classifyLine(Line line);
+
+// The longest line that classifyShortLine takes.
+inline constexpr std::size_t kShortLine = kLineMargin;
+
+// Classifies a line as classifyLine does, all its bytes at once with SSE2 (where the build has it;
+// elsewhere through classifyLine): masks of its digits and spaces say its class, and its digits
+// are converted by multiplying and adding, with no branch on its bytes. REQUIRES:
+// line.length <= kShortLine.
+Classification classifyShortLine(Line line);
 
 // Returns the value of the decimal digit `c`, or a value above 9 if `c` is no digit.
 constexpr unsigned digitOf(char c);
@@ -106,7 +116,8 @@ inline LineClass checkInput(const Line& line, int* firstIdx, std::int32_t* numbe
     *number = static_cast<std::int32_t>(digitOf(text[0]) * 10 + digitOf(text[1]));
     return LineClass::NUMBER_LINE;
   }
-  const Classification found = classifyLine(line);
+  const Classification found =
+      line.length <= kShortLine ? classifyShortLine(line) : classifyLine(line);
   *firstIdx = found.firstIdx;
   if (found.lineClass == LineClass::NUMBER_LINE) *number = found.number;
   return found.lineClass;

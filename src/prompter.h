@@ -45,7 +45,9 @@ inline bool nextLine(Prompter& p, Line& line) {
   // The prompts of the lines of one window of the reader's buffer go into the writer unchecked:
   // it is brought within its limit as each window begins, and its slack holds the rest.
   static_assert(kNewlineWindow * kPrompt.size() <= kWriteSlack);
-  if (isAtWindowEnd(p.place) && !flushIfPastLimit(*p.out)) return false;
+  if (isAtWindowEnd(p.place)) [[unlikely]] {
+    if (!flushIfPastLimit(*p.out)) return false;
+  }
   if (takeWholeLine(*p.in, p.place, line)) [[likely]] {
     // The line was there before its prompt was written: the bytes come out in the same order.
     putUnchecked(*p.out, kPrompt);

@@ -42,7 +42,7 @@ ssize_t takeFromSource(Reader& r) {
     return -1;
   }
   const std::size_t n = std::min(r.blockSize, r.source.size());
-  std::memcpy(r.buffer, r.source.data(), n);
+  std::memcpy(bufferOf(r), r.source.data(), n);
   // Not remove_prefix: under _GLIBCXX_ASSERTIONS (Fedora's flags) it checks n against the size,
   // as std::min already has, with a function of the C++ library that pila would then need.
   r.source = std::string_view(r.source.data() + n, r.source.size() - n);
@@ -57,12 +57,12 @@ bool refill(Reader& r) {
   // has failed, there is no point in reading on.
   if (r.tie != nullptr && !flush(*r.tie)) return false;
   for (;;) {
-    const ssize_t n = r.fd >= 0 ? ::read(r.fd, r.buffer, r.blockSize) : takeFromSource(r);
+    const ssize_t n = r.fd >= 0 ? ::read(r.fd, bufferOf(r), r.blockSize) : takeFromSource(r);
     if (n > 0) {
-      r.next = r.buffer;
-      r.end = r.buffer + n;
+      r.next = bufferOf(r);
+      r.end = bufferOf(r) + n;
       // What a window reads past the end holds no newline, and no byte left from earlier reads.
-      std::memset(r.buffer + n, 0, kNewlineWindow);
+      std::memset(bufferOf(r) + n, 0, kNewlineWindow);
       startWindow(r);
       return true;
     }
@@ -103,17 +103,17 @@ bool dropBytes(Reader& r, char& lead) {
   return stop != r.end;
 }
 
-// Moves the buffered bytes of the line into r.gathered, of which `length` are filled, up to its
-// newline. Returns true when it consumed the newline. A byte that finds r.gathered full sets
+// Moves the buffered bytes of the line into gatheredOf(r), of which `length` are filled, up to its
+// newline. Returns true when it consumed the newline. A byte that finds gatheredOf(r) full sets
 // `cut`; from there on the line's bytes are dropped, and `lead` is their first non-space.
 bool keepBytes(Reader& r, std::size_t& length, bool& cut, char& lead) {
   const auto available = static_cast<std::size_t>(r.end - r.next);
   const std::size_t n = findNewline(r.next, std::min(available, kLineCapacity - length));
-  // findNewline returns at most the count it is given, so the copy ends within r.gathered.
-  std::memcpy(r.gathered + length, r.next, n);
+  // findNewline returns at most the count it is given, so the copy ends within gatheredOf(r).
+  std::memcpy(gatheredOf(r) + length, r.next, n);
   length += n;
   r.next += n;
-  // Stopped at a newline, or with r.gathered full and the newline next.
+  // Stopped at a newline, or with gatheredOf(r) full and the newline next.
   if (r.next != r.end && *r.next == '\n') {
     ++r.next;
     return true;
@@ -154,9 +154,9 @@ void openReader(Reader& r, int fd, Writer* tie) {
   r.sourceError = 0;
   r.ended = false;
   r.error = 0;
-  r.next = r.buffer;
-  r.end = r.buffer;
-  r.window = r.buffer;
+  r.next = bufferOf(r);
+  r.end = bufferOf(r);
+  r.window = bufferOf(r);
   r.newlines = 0;
 }
 
@@ -188,8 +188,8 @@ bool readLine(Reader& r, Line& line) {
   // The slow way took bytes the window had not been told of.
   startWindow(r);
   // What follows the gathered bytes says how the line ended.
-  r.gathered[length] = cut ? lead : '\n';
-  line.text = r.gathered;
+  gatheredOf(r)[length] = cut ? lead : '\n';
+  line.text = gatheredOf(r);
   line.length = length;
   return true;
 }

@@ -21,6 +21,11 @@ inline constexpr std::size_t kLineCapacity = 103;
 
 inline constexpr std::size_t kReadBufferSize = 128 * 1024;
 
+// Every line's bytes can be read this far on either side of its start: kLineMargin bytes before
+// `text`, and kLineMargin from `text` on, whatever its length. What lies outside the line is not
+// the line's, and may be anything.
+inline constexpr std::size_t kLineMargin = 16;
+
 // Newlines are found this many bytes at a time: takeWholeLine takes at most this many lines from
 // one window of the buffer before it must look at the next.
 inline constexpr std::size_t kNewlineWindow = 64;
@@ -89,6 +94,10 @@ inline bool isAtWindowEnd(const ReaderPlace& place);
 
 // Implementation details follow.
 
+// The room for a gathered line and the byte that follows it.
+inline constexpr std::size_t kGatheredSize = kLineCapacity + 1;
+static_assert(kGatheredSize >= kLineMargin, "a gathered line has its margin in the room");
+
 struct Reader {
   int fd;                   // file descriptor to read, or -1 to take the bytes of `source`
   Writer* tie;              // flushed before every read from fd; nullptr for none
@@ -97,17 +106,24 @@ struct Reader {
   int sourceError;          // with fd == -1, the errno that follows `source`, or 0 for its end
   bool ended;               // the end of input was seen: nothing more is read
   int error;                // errno of a failed read, 0 while none has failed
-  const char* next;         // the unread bytes of `buffer` are [next, end)
+  const char* next;         // the unread bytes of the buffer are [next, end)
   const char* end;
   // Bit i of `newlines` is set when window[i] is a newline at or after `next` that no line has
   // taken yet.
   const char* window;
   std::uint64_t newlines;
-  // A line that lies across two reads, or an over-long one's start, and the byte that follows.
-  char gathered[kLineCapacity + 1];
-  // A window may reach up to kNewlineWindow - 1 bytes past `end`: those bytes are zeros.
-  char buffer[kReadBufferSize + kNewlineWindow];
+  // Where lines lie, in one array so that every line has kLineMargin bytes to read on either
+  // side: a margin, the gathered line (gatheredOf), then the read buffer (bufferOf), which a
+  // window may read up to kNewlineWindow - 1 bytes past `end`, into zeros.
+  char bytes[kLineMargin + kGatheredSize + kReadBufferSize + kNewlineWindow];
 };
+
+// Returns where `r` gathers a line that lies across two reads, or an over-long one's start: room
+// for kLineCapacity bytes and the byte that follows.
+inline char* gatheredOf(Reader& r) { return r.bytes + kLineMargin; }
+
+// Returns the read buffer of `r`: kReadBufferSize bytes.
+inline char* bufferOf(Reader& r) { return r.bytes + kLineMargin + kGatheredSize; }
 
 struct ReaderPlace {
   const char* next;  // as in Reader

@@ -294,13 +294,99 @@ bool classifiesAsDigitByDigit(std::string_view line) {
   return false;
 }
 
-TEST(ClassifyLine, TakesEightDigitsAtOnceAsDigitByDigitWould) {
-  // The first eight digits are taken in one step, a digit to each lane of a 64-bit word. Every
-  // line of 8 to 10 bytes over the least and the greatest digit, the bytes on either side of the
-  // digits ('/' below '0', ':' above '9') and the space puts each of these in each lane, with
-  // the others digits and not, with the first non-space at 0, 1 or 2 and up to two bytes after
-  // the word: 12.1 million lines. (Every other byte alone in each lane is tried by the boundary
-  // tests.)
+// Returns true when classifyShortLine classifies `line` as classifyLine, the general path, does,
+// with `fill` in every byte around the line that the short path may read (the margin before it,
+// and the bytes past its newline): they are not the line's. Else adds a failure.
+bool classifiesShortAsGeneral(std::string_view line, char fill) {
+  std::string storage(kLineMargin, fill);
+  storage += line;
+  storage += '\n';
+  storage += std::string(kLineMargin, fill);
+  const Line whole{storage.data() + kLineMargin, line.size()};
+  const Classification got = classifyShortLine(whole);
+  const Classification want = classifyLine(whole);
+  if (got.lineClass == want.lineClass && got.firstIdx == want.firstIdx &&
+      (got.lineClass != LineClass::NUMBER_LINE || got.number == want.number)) {
+    return true;
+  }
+  ADD_FAILURE() << testing::PrintToString(std::string(line)) << " amid "
+                << testing::PrintToString(std::string(1, fill)) << ": classifyShortLine gives "
+                << describe(got.lineClass, got.firstIdx, got.number) << "; classifyLine "
+                << describe(want.lineClass, want.firstIdx, want.number);
+  return false;
+}
+
+TEST(ClassifyShortLine, ClassifiesEveryShortLineAsTheGeneralPathDoes) {
+  // Lines of every length the short path takes, over the bytes that matter to it: the least and
+  // the greatest digit and the bytes either side of them, the space, the commands (x among them)
+  // and a letter, the zero byte that ends a line, a tab, and a byte past 127. What lies around a
+  // line is a digit, a space or a zero byte, each of which would change the line's class were it
+  // taken for part of it.
+  const std::string_view every("09/: +ex\0q\t\xb2", 12);
+  for (const char fill : {'7', ' ', '\0'}) {
+    for (std::size_t length = 0; length <= 5; ++length) {
+      if (!checkEveryLine(every, length, [fill](std::string_view line) {
+            return classifiesShortAsGeneral(line, fill);
+          })) {
+        return;
+      }
+    }
+  }
+  // Longer lines over fewer bytes: numbers of every length and place among spaces, with a zero
+  // byte or a command anywhere.
+  for (std::size_t length = 6; length <= 8; ++length) {
+    if (!checkEveryLine(std::string_view("09 \0+", 5), length, [](std::string_view line) {
+          return classifiesShortAsGeneral(line, '5');
+        })) {
+      return;
+    }
+  }
+  for (std::size_t length = 9; length <= 11; ++length) {
+    if (!checkEveryLine("19 ", length, [](std::string_view line) {
+          return classifiesShortAsGeneral(line, '5');
+        })) {
+      return;
+    }
+  }
+  // The longest: digits of every length at every place among spaces, alone and with one byte
+  // changed at every place to one that may end the line, make it a command or make it invalid.
+  for (std::size_t length = 12; length <= kShortLine; ++length) {
+    for (std::size_t lead = 0; lead <= length; ++lead) {
+      for (std::size_t digits = 0; lead + digits <= length; ++digits) {
+        std::string line = std::string(lead, ' ') + std::string(length - lead, ' ');
+        for (std::size_t i = 0; i < digits; ++i) line[lead + i] = "1908"[i % 4];
+        if (!classifiesShortAsGeneral(line, '5')) return;
+        for (std::size_t at = 0; at < length; ++at) {
+          for (const char other : {'\0', '+', 'x', '/'}) {
+            std::string changed = line;
+            changed[at] = other;
+            if (!classifiesShortAsGeneral(changed, '5')) return;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(ClassifyShortLine, ConvertsNumbersOfUpToSixteenDigits) {
+  // The edges of the conversion, each as long as the short path takes, and longer.
+  const char* const lines[] = {
+      "2147483647",       "2147483648",       "0000002147483647", "0000002147483648",
+      "9999999999999999", "1000000000000000", "4294967338",       "  2147483647    ",
+      "               7", "7               ", "000000000000000",  "1234567890123456",
+      "99999999",         "100000000",        "12345678 ",        " 123456789",
+  };
+  for (const char* line : lines) {
+    for (const char fill : {'9', '\0'}) EXPECT_TRUE(classifiesShortAsGeneral(line, fill));
+  }
+}
+
+TEST(ClassifyLine, ConvertsNumbersOfEightToTwelveBytesAsTheModelDoes) {
+  // The general path against the model, which reads the digits its own way. Every line of 8 to
+  // 10 bytes over the least and the greatest digit, the bytes on either side of the digits ('/'
+  // below '0', ':' above '9') and the space puts each of these at each place, with the others
+  // digits and not: 12.1 million lines. (Every other byte alone at each place is tried by the
+  // boundary tests.)
   for (std::size_t length = 8; length <= 10; ++length) {
     if (!checkEveryLine("09/: ", length, classifiesAsDigitByDigit)) return;
   }

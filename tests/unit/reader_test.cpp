@@ -42,6 +42,11 @@ std::vector<ReadLine> readAll(std::string_view bytes, std::size_t blockSize, int
     if (!isCut(line)) {
       EXPECT_EQ(line.text[line.length], '\n') << testing::PrintToString(bytes);
     }
+    // The margin on either side of the line's start lies within the bytes where the reader keeps
+    // its lines, for the short lines' classifier to read.
+    EXPECT_GE(line.text - kLineMargin, in->bytes) << testing::PrintToString(bytes);
+    EXPECT_LE(line.text + kLineMargin, in->bytes + sizeof in->bytes)
+        << testing::PrintToString(bytes);
     lines.push_back({textOf(line), isCut(line), isCut(line) ? firstPastCut(line) : ' '});
   }
   error = readError(*in);
