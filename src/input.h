@@ -96,7 +96,7 @@ inline LineClass checkInput(const Line& line, int* firstIdx, std::int32_t* numbe
   // Most lines are one byte, a digit or a command, as they are in every calculation: told here,
   // inline, rather than through classifyLine.
   const char* text = line.text;
-  if (line.length == 1) {
+  if (line.length == 1) [[likely]] {
     const char c = text[0];
     if (isDigit(c)) {
       *firstIdx = 0;

@@ -147,6 +147,9 @@ std::uint64_t newlinesAt(const char* window) {
 }
 
 void openReader(Reader& r, int fd, Writer* tie) {
+  // What is read around a line before the first read, or past a short gathered line, is then
+  // zeros rather than memory never written.
+  std::memset(r.bytes, 0, kLineMargin + kGatheredSize);
   r.fd = fd;
   r.tie = tie;
   r.source = {};
