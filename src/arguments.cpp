@@ -43,7 +43,7 @@ constexpr char kVersion[] = "pila " PILA_VERSION "\n";
 
 // True when the argument `arg` is exactly `word`. By hand, not strcmp: pila imports no more of
 // the C library for its command line.
-bool is(const char* arg, std::string_view word) {
+bool isExactly(const char* arg, std::string_view word) {
   for (const char c : word) {
     if (*arg++ != c) return false;
   }
@@ -105,8 +105,8 @@ int answerArguments(int argc, char** argv) {
   // writer, on the heap, is never made.
   Writer w;
   const char* first = argv[1];
-  const bool help = is(first, "--help");
-  if (!help && !is(first, "--version")) return usageError(w, "unrecognized argument", first);
+  const bool help = isExactly(first, "--help");
+  if (!help && !isExactly(first, "--version")) return usageError(w, "unrecognized argument", first);
   if (argc > 2) return usageError(w, "extra argument", argv[2]);
   if (help) return answer(w, {kUsage, sizeof kUsage - 1});
   return answer(w, {kVersion, sizeof kVersion - 1});

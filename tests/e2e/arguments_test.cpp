@@ -107,6 +107,7 @@ TEST(Arguments, AnythingElseIsAUsageErrorThatNamesIt) {
       // Control characters would break the line or drive the terminal; other bytes are kept.
       {{"a\nb\x1b[31m\x7f\t"}, "pila: unrecognized argument 'a\\x0ab\\x1b[31m\\x7f\\x09" + tail},
       {{"caf\xc3\xa9"}, "pila: unrecognized argument 'caf\xc3\xa9" + tail},
+      {{" my calc.txt~"}, "pila: unrecognized argument ' my calc.txt~" + tail},
       // Longer than the writer's buffer: named whole all the same.
       {{longName}, "pila: unrecognized argument '" + longName + tail},
   };
