@@ -100,7 +100,7 @@ inline std::string differenceFromModel(ConsoleRun& run, std::string_view input,
            std::to_string(shape.capacity) + " and its slack";
   }
   if (what.empty()) return "";
-  return "session " + quoted(input) + " in reads of " + std::to_string(shape.blockSize) + " bytes" +
-         (shape.readFails ? " failing at the end" : "") + ", writer of " +
+  return "session " + asLiteral(input) + " in reads of " + std::to_string(shape.blockSize) +
+         " bytes" + (shape.readFails ? " failing at the end" : "") + ", writer of " +
          std::to_string(shape.capacity) + " bytes: " + what;
 }

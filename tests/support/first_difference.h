@@ -8,7 +8,7 @@
 #include <string_view>
 
 // `bytes` as a C string literal would spell it, cut after its first `most` bytes.
-inline std::string quoted(std::string_view bytes, std::size_t most = 300) {
+inline std::string asLiteral(std::string_view bytes, std::size_t most = 300) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string text = "\"";
   for (const char c : bytes.substr(0, most)) {
@@ -39,6 +39,6 @@ inline std::string firstDifference(std::string_view got, std::string_view want) 
   const std::size_t from = at < 40 ? 0 : at - 40;
   return "they differ at byte " + std::to_string(at) + " of " + std::to_string(got.size()) +
          " and " + std::to_string(want.size()) + ": " +
-         quoted(got.substr(std::min(from, got.size())), 80) + " against " +
-         quoted(want.substr(std::min(from, want.size())), 80);
+         asLiteral(got.substr(std::min(from, got.size())), 80) + " against " +
+         asLiteral(want.substr(std::min(from, want.size())), 80);
 }

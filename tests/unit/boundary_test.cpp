@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console_run.h"
+#include "cut_lines.h"
 #include "input.h"
 #include "line_bytes.h"
 #include "line_class.h"
@@ -62,6 +63,8 @@ TEST(Boundaries, LinesOfEveryShapeNearTheLengthLimitActAsTheModelSays) {
       if (byte != '\n') lines.push_back(std::string(spaces, ' ') + static_cast<char>(byte));
     }
   }
+  // Every byte at each place around the cut, before an x.
+  for (const std::string& line : linesWithEveryByteAtTheCut()) lines.push_back(line);
   // An x in the part that is kept and beyond it, alone or before more, first or after a digit.
   for (const std::size_t at : {std::size_t{0}, std::size_t{1}, kLongestLine - 1, kLongestLine,
                                kLongestLine + 1, 2 * kLongestLine}) {
