@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "cut_lines.h"
@@ -28,13 +29,50 @@ using std::chrono::seconds;
 constexpr std::size_t kLongestLine = 103;
 
 // How pila is fed.
-enum class Way { File, Pipe };
+enum class Way { File, Pipe, Terminal };
 
-const char* nameOf(Way way) { return way == Way::File ? "a regular file" : "a pipe"; }
+const char* nameOf(Way way) {
+  return way == Way::File ? "a regular file" : way == Way::Pipe ? "a pipe" : "a terminal";
+}
+
+// The one byte that a terminal, as typedAtATerminal sets it, does not hand on as it is: it stands
+// for every special character of its line editing, which nothing then types.
+constexpr char kTerminalSpecial = '\xff';
+
+// Runs pila on a terminal, types `input`, which ends the run by an x, and returns what the
+// terminal showed, with its status. The terminal is set to hand pila every byte as it is typed but
+// kTerminalSpecial: no echo, no signals, no flow control, no CR turned into a newline, no erasing;
+// and to show pila's bytes as they are, without turning a newline into CR LF. It still hands pila
+// a line a read. The input is typed while the screen is read, so that neither waits on the other.
+ProcessResult typedAtATerminal(const std::string& input) {
+  Child child = spawnPilaOnTerminal();
+  std::string screen;
+  if (!readUntil(child.out, screen, "> ", milliseconds(5000))) {
+    ADD_FAILURE() << "no first prompt";
+    return waitFor(child, seconds(10));
+  }
+  termios modes{};
+  tcgetattr(child.in, &modes);
+  modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF | PARMRK);
+  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ISIG | IEXTEN);
+  modes.c_lflag |= ICANON;
+  for (const int special : {VEOF, VEOL, VEOL2, VERASE, VKILL}) {
+    modes.c_cc[special] = kTerminalSpecial;
+  }
+  tcsetattr(child.in, TCSANOW, &modes);
+  // Once pila has ended, writing to the terminal fails, so the typing ends too.
+  std::thread typist([&] { writeAll(child.in, input); });
+  ProcessResult result = waitFor(child, seconds(20));
+  typist.join();
+  result.out = screen + result.out;
+  return result;
+}
 
 // Runs pila on `input`, fed the way `way` says.
 ProcessResult runFed(const std::string& input, Way way) {
   if (way == Way::Pipe) return runPila(input);
+  if (way == Way::Terminal) return typedAtATerminal(input);
   std::FILE* file = std::tmpfile();
   if (file == nullptr || std::fwrite(input.data(), 1, input.size(), file) != input.size() ||
       std::fflush(file) != 0 || lseek(fileno(file), 0, SEEK_SET) != 0) {
@@ -49,39 +87,18 @@ ProcessResult runFed(const std::string& input, Way way) {
 }
 
 // Returns "" when pila, fed `input` the way `way` says, writes what the model writes, nothing on
-// standard error, and ends with status 0; else what differs.
+// standard error, and ends with status 0; else what differs. At a terminal the run must end by x.
 std::string differenceWhenFed(const std::string& input, Way way) {
   const ProcessResult result = runFed(input, way);
-  std::string what = firstDifference(result.out, runModel(input).out);
-  if (what.empty() && (result.exitCode != 0 || !result.err.empty())) {
-    what =
-        "status " + std::to_string(result.exitCode) + ", standard error " + asLiteral(result.err);
+  const ModelRun expected = runModel(input);
+  if (way == Way::Terminal && expected.end != ModelEnd::Exit) return "a terminal's run ends by x";
+  std::string what = firstDifference(result.out, expected.out);
+  if (what.empty() && (result.timedOut || result.exitCode != 0 || !result.err.empty())) {
+    what = "status " + std::to_string(result.exitCode) + ", standard error " +
+           asLiteral(result.err) + (result.timedOut ? ", timed out" : "");
   }
   if (what.empty()) return "";
   return std::string("from ") + nameOf(way) + ", " + asLiteral(input, 120) + ": " + what;
-}
-
-// Runs pila on a terminal with `input` typed at once, then Ctrl-D, and returns what the terminal
-// showed. The terminal neither echoes what is typed nor turns newlines into CR LF, so that it
-// shows pila's bytes alone; it still hands pila a line a read.
-std::string typedAtATerminal(const std::string& input) {
-  Child child = spawnPilaOnTerminal();
-  std::string screen;
-  if (!readUntil(child.out, screen, "> ", milliseconds(5000))) {
-    ADD_FAILURE() << "no first prompt";
-    waitFor(child, seconds(10));
-    return screen;
-  }
-  termios modes{};
-  tcgetattr(child.in, &modes);
-  modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  tcsetattr(child.in, TCSANOW, &modes);
-  EXPECT_TRUE(writeAll(child.in, input + "\x04"));
-  const ProcessResult result = waitFor(child, seconds(20));
-  EXPECT_FALSE(result.timedOut);
-  EXPECT_EQ(result.exitCode, 0);
-  return screen + result.out;
 }
 
 // A session of lines of every kind, with a zero byte, an over-long line and a last line without a
@@ -119,30 +136,27 @@ TEST(Feeding, EveryWayOfFeedingPilaWritesWhatTheModelWrites) {
   for (const std::string& input : inputs) {
     for (const Way way : {Way::File, Way::Pipe}) EXPECT_EQ(differenceWhenFed(input, way), "");
   }
-  // A terminal hands on a last line only with its newline, and ends the prompt's line at the end
-  // of input.
-  const std::string typed = kSession + "\n";
-  EXPECT_EQ(firstDifference(typedAtATerminal(typed), runModel(typed).out + "\n"), "");
+  EXPECT_EQ(differenceWhenFed(kSession + "\nx\n", Way::Terminal), "");
 }
 
-TEST(Feeding, EveryByteWhereALineIsCutActsAsTheModelSaysFromAFileAndAPipe) {
+TEST(Feeding, EveryByteWhereALineIsCutActsAsTheModelSaysWhereverItComesFrom) {
   // The lines go into as few sessions as can hold them: each line that ends the run, by the model,
   // ends its session; the others are each followed by a push, so that a line taken for one that
-  // ends the run shows, and a listing ends the session.
-  std::vector<std::string> sessions(1);
-  for (const std::string& line : linesWithEveryByteAtTheCut()) {
-    sessions.back() += line + "\n";
-    if (runModel(line + "\n").end == ModelEnd::Exit) {
-      sessions.emplace_back();
-    } else {
-      sessions.back() += "1\n";
+  // ends the run shows, and a listing and an x end the session. The terminal's sessions leave out
+  // the lines that hold the one byte it does not hand on.
+  for (const Way way : {Way::File, Way::Pipe, Way::Terminal}) {
+    std::vector<std::string> sessions(1);
+    for (const std::string& line : linesWithEveryByteAtTheCut()) {
+      if (way == Way::Terminal && line.find(kTerminalSpecial) != std::string::npos) continue;
+      sessions.back() += line + "\n";
+      if (runModel(line + "\n").end == ModelEnd::Exit) {
+        sessions.emplace_back();
+      } else {
+        sessions.back() += "1\n";
+      }
     }
-  }
-  sessions.back() += "p\n";
-  for (const std::string& session : sessions) {
-    for (const Way way : {Way::File, Way::Pipe}) {
-      ASSERT_EQ(differenceWhenFed(session, way), "");
-    }
+    sessions.back() += "p\nx\n";
+    for (const std::string& session : sessions) ASSERT_EQ(differenceWhenFed(session, way), "");
   }
 }
 
