@@ -66,8 +66,10 @@ constexpr std::size_t kMostEntriesListed = std::size_t{1} << 20;
 constexpr std::size_t kMostRepeatedBytes = std::size_t{1} << 20;
 
 // The mutator's budget: a mutant may make the run handle n entries beyond its own lines with the
-// chance kBudgetEntries / n (see LLVMFuzzerCustomMutator).
+// chance kBudgetEntries / n, and n more by its repeats with the chance kBudgetEntries / 10 / n
+// (see LLVMFuzzerCustomMutator).
 constexpr double kBudgetEntries = 300;
+constexpr double kRepeatShare = 10;
 
 // Where blocks 1 to kEdgeCount begin, for this build's pointers.
 const std::vector<std::size_t>& edges() {
@@ -300,11 +302,13 @@ extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, st
 // the time, and the fuzzer managed 430 runs a second. So each mutant draws a budget, at least
 // kBudgetEntries and beyond n entries with the chance kBudgetEntries / n; one whose run would
 // handle more entries than that beyond its own lines (deepWork) is moved to the next edge down,
-// and so on, down to the empty stack if need be; then its repeats are halved until it fits. Every
-// edge past kBudgetEntries then gets about the same share of the time, the mutants of a deep input
-// mostly try its lines at shallower edges, and the deep runs together take about a third of the
-// time (fuzz/README.md has the figures). Repeats are kept in check the same way: a mutant that
-// repeats a line n times is tried with the chance kBudgetEntries / n, about.
+// and so on, down to the empty stack if need be. Every edge past kBudgetEntries then gets about
+// the same share of the time, the mutants of a deep input mostly try its lines at shallower edges,
+// and the deep runs together take about a third of the time (fuzz/README.md has the figures).
+// Repeats are kept in check more tightly, since nearly every value of byte 6 repeats something
+// and a mutant keeps its parent's: one whose repeats would cost more than a tenth of the budget
+// loses them all. Halving them instead left most runs with a few hundred repeated lines, and a
+// third of the executions a second.
 extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
                                                std::size_t maxSize, unsigned int seed) {
   size = LLVMFuzzerMutate(data, size, maxSize);
@@ -319,11 +323,13 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
   const double budget = kBudgetEntries * 4294967296.0 / (static_cast<double>(x) + 1);
   const std::string_view ownLines(reinterpret_cast<const char*>(data) + kHeaderBytes,
                                   size - kHeaderBytes);
-  const auto work = [&] {
-    const Shape shape = shapeOf(data);
+  // The work of the edge is judged without the repeats, and the repeats' by what they add.
+  const auto work = [&](bool repeated) {
+    Shape shape = shapeOf(data);
+    if (!repeated) shape.repeats = 1;
     return static_cast<double>(deepWork(shape, ownLinesOf(shape, ownLines)));
   };
-  while (data[3] >= 1 && data[3] <= kEdgeCount && work() > budget) --data[3];
-  while (data[6] > 0 && work() > budget) data[6] /= 2;
+  while (data[3] >= 1 && data[3] <= kEdgeCount && work(false) > budget) --data[3];
+  if (work(true) - work(false) > budget / kRepeatShare) data[6] = 0;
   return size;
 }

@@ -130,9 +130,11 @@ std::string straddlingEveryRead(std::size_t every) {
 TEST(Feeding, EveryWayOfFeedingPilaWritesWhatTheModelWrites) {
   const std::vector<std::string> inputs = {
       kSession, straddlingEveryRead(underWrapper() ? 23 : 1),
-      // Less than one read, a little more, and many reads of short lines.
+      // Just less than one read, and just more.
       std::string(pila::kReadBufferSize - 2, ' ') + "\n5\np\n",
-      std::string(pila::kReadBufferSize, ' ') + "\n5\np\n"};
+      std::string(pila::kReadBufferSize, ' ') + "\n5\np\n",
+      // A line of 103 bytes across the last two reads of a file, its newline the last byte.
+      std::string(pila::kReadBufferSize - 51, ' ') + "\n" + std::string(100, '0') + "123\n"};
   for (const std::string& input : inputs) {
     for (const Way way : {Way::File, Way::Pipe}) EXPECT_EQ(differenceWhenFed(input, way), "");
   }
