@@ -145,8 +145,11 @@ TEST(Feeding, EveryByteWhereALineIsCutActsAsTheModelSaysWhereverItComesFrom) {
   // The lines go into as few sessions as can hold them: each line that ends the run, by the model,
   // ends its session; the others are each followed by a push, so that a line taken for one that
   // ends the run shows, and a listing and an x end the session. The terminal's sessions leave out
-  // the lines that hold the one byte it does not hand on.
-  for (const Way way : {Way::File, Way::Pipe, Way::Terminal}) {
+  // the lines that hold the one byte it does not hand on. Under a wrapper such as valgrind, which
+  // takes a second or more a run, from a file alone.
+  std::vector<Way> ways = {Way::File};
+  if (!underWrapper()) ways.insert(ways.end(), {Way::Pipe, Way::Terminal});
+  for (const Way way : ways) {
     std::vector<std::string> sessions(1);
     for (const std::string& line : linesWithEveryByteAtTheCut()) {
       if (way == Way::Terminal && line.find(kTerminalSpecial) != std::string::npos) continue;
