@@ -3,9 +3,9 @@
 tests/e2e/sessions.txt, inputs at the boundaries that matter (lines of 103 and 104 bytes,
 2147483647 and 2147483648, sums that wrap to each operator entry and to -2147483648), inputs that
 work the stack across the edge of each of its blocks, and listings through writers of many
-capacities.
+capacities, and runs of repeated lines that fill writers and follow a block's edge.
 
-Each seed starts with the six bytes that shape the run (see fuzz_console.cpp): the sessions and
+Each seed starts with the eight bytes that shape the run (see fuzz_console.cpp): the sessions and
 the boundaries go round a set of read block sizes and writer capacities, with an empty stack, so
 that the corpus splits lines at many offsets from the start; the seeds at the stack's edges and
 the writer's limit bring their own. Run it again after changing the sessions; it replaces the
@@ -21,12 +21,14 @@ BLOCKS = range(1, 11)
 FAILS = 0x80  # in byte 0: reading fails with EIO after the input
 
 
-def header(reads=0, capacity=0, block=0, offset=0, climb=0):
-    """The six bytes that shape a run: the most bytes one read takes (0 for the whole buffer,
+def header(reads=0, capacity=0, block=0, offset=0, climb=0, repeats=0, unit=0):
+    """The eight bytes that shape a run: the most bytes one read takes (0 for the whole buffer,
     with FAILS for a read that fails at the end), the writer's capacity (0 for the whole 64 KiB),
-    and, with a block from 1 to 10, the stack put `offset` entries from where that block begins,
-    after a climb of `climb` entries past that point and back."""
-    return bytes([reads, capacity & 0xFF, capacity >> 8, block, offset & 0xFF, climb])
+    with a block from 1 to 10, the stack put `offset` entries from where that block begins, after
+    a climb of `climb` entries past that point and back; and the first `unit` lines (0 for one)
+    read 1 + repeats * repeats times."""
+    return bytes([reads, capacity & 0xFF, capacity >> 8, block, offset & 0xFF, climb, repeats,
+                  unit])
 
 
 # (byte 0, capacity): read block size, with FAILS for a read that fails at the end; writer size.
@@ -127,13 +129,38 @@ def writer_inputs():
         mix, header(capacity=0xFFFF, block=7, offset=127))
 
 
+def repeat_inputs():
+    """Runs of equal lines, a few bytes of input each: writers filled whole, prompts of lines of
+    64 bytes (one to a window of the read buffer) after a nearly full writer, and hundreds of
+    pushes and pops after a block's edge."""
+    # 2,602 messages of 26 bytes, 67,652 in all; 33,125 blank lines' prompts, 66,250.
+    yield "the whole writer filled by the messages of repeated lines", (
+        b"q\n7\np\n", header(repeats=51))
+    yield "the whole writer filled by the prompts of repeated blank lines", (
+        b"\n7\np\n", header(repeats=182))
+    line64 = b" " * 63 + b"\n"
+    yield "repeated lines of 64 bytes after the pushes to block 7 nearly fill the whole writer", (
+        line64 + b"7\np\n", header(block=7, offset=127, repeats=9))
+    for capacity in (12, 100, 129, 255):
+        yield f"repeated lines of 64 bytes through a writer of {capacity} bytes", (
+            line64 + b"q\n" + b"7\n", header(capacity=capacity, repeats=9))
+    yield "repeated over-long lines through a writer of 200 bytes", (
+        b"7" * 130 + b"\np\n", header(capacity=200, repeats=12))
+    for block in (1, 2, 3):
+        # 530 pushes from two below the edge, then 530 pops back below it, and a listing.
+        yield f"hundreds of pushes past the start of block {block}", (
+            b"5\n+\ne\ns\ne\np\n", header(block=block, offset=-2, repeats=23))
+        yield f"hundreds of deletions back across the start of block {block}", (
+            b"d\ne\n1\n2\n+\ne\np\n", header(block=block, offset=127, repeats=15, unit=2))
+
+
 def main():
     corpus = ROOT / "fuzz" / "corpus"
     corpus.mkdir(exist_ok=True)
     for old in corpus.iterdir():
         old.unlink()
     seeds = (list(session_inputs()) + list(boundary_inputs()) + list(edge_inputs())
-             + list(writer_inputs()))
+             + list(writer_inputs()) + list(repeat_inputs()))
     for index, (name, data) in enumerate(seeds):
         # A seed may bring the shape of its run with it; the others have an empty stack.
         if not isinstance(data, tuple):

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "first_difference.h"
 #include "model.h"
 #include "process.h"
 
@@ -28,9 +29,7 @@ void expectSoundRun(const std::string& input) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.err, "");
   const ModelRun expected = runModel(input);
-  EXPECT_TRUE(result.out == expected.out)
-      << "pila and the model differ (sizes " << result.out.size() << " and " << expected.out.size()
-      << ")";
+  EXPECT_EQ(firstDifference(result.out, expected.out), "");
 }
 
 TEST(Hostile, HundredMegabytesOfRandomBytes) {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "first_difference.h"
 #include "model.h"
 #include "process.h"
 #include "stack_blocks.h"
@@ -226,7 +227,7 @@ TEST(Memory, MappedBlocksPlacedOffTheirBoundaryAreTrimmedAndGivenBack) {
   ASSERT_FALSE(result.timedOut);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_TRUE(result.out == runModel(input).out) << "pila and the model differ";
+  EXPECT_EQ(firstDifference(result.out, runModel(input).out), "");
 #endif
 }
 

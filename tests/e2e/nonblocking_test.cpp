@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "first_difference.h"
 #include "model.h"
 #include "process.h"
 
@@ -68,7 +69,7 @@ TEST(NonBlocking, AnOutputPipeReadSlowlyGetsEveryByte) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exitCode, 0);
   const std::string expected = runModel(input).out;
-  EXPECT_TRUE(out == expected) << out.size() << " bytes arrived of " << expected.size();
+  EXPECT_EQ(firstDifference(out, expected), "");
 }
 
 TEST(NonBlocking, AnInputPipeFedInBurstsIsReadWhole) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "first_difference.h"
 #include "model.h"
 #include "process.h"
 #include "writer.h"
@@ -139,6 +140,53 @@ TEST(Streams, InterruptedCallsAreNoFailures) {
   }
 }
 
+TEST(Streams, FaultsOneAfterAnotherEndAsTheReadmeSays) {
+  if (const char* why = whyNoShims()) GTEST_SKIP() << why;
+  // Each fault follows another: an interrupted wait, then a write that takes nothing (errno then
+  // still says the wait was interrupted, which must not make the write be tried again); would-block
+  // reads, then a read error; would-block writes, then a failing close, a read error, or a file
+  // that may not grow. Each ends at once, with status 1, and nothing that was accepted is lost:
+  // every line read whole is acted on, and every byte written before the failure is there.
+  std::string input = "12\n30\n+\ne\np\n" + std::string(300, '7') + "\nq\n";
+  for (int i = 0; i < 3000; ++i) input += std::to_string(i * 7919 % 1000003) + "\n";
+  input += "p\n";
+  const std::string whole = runModel(input).out;
+  const std::string untilTheReadFails = runModel(input, true).out;
+  constexpr std::size_t kLimit = 16 << 10;
+  struct Case {
+    const char* fault;
+    std::size_t fileSizeLimit;  // 0 for none
+    std::string out;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"eagain-then-zero,poll-eintr", 0, "", "pila: write error: No space left on device\n"},
+      {"read-eagain,read-eio", 0, untilTheReadFails, "pila: read error: Input/output error\n"},
+      {"read-eio,write-eagain", 0, untilTheReadFails, "pila: read error: Input/output error\n"},
+      {"write-eagain,close-eio", 0, whole, "pila: write error: Input/output error\n"},
+      {"write-eagain", kLimit, whole.substr(0, kLimit), "pila: write error: File too large\n"},
+  };
+  for (const Case& c : cases) {
+    if (c.fileSizeLimit != 0 && binaryIsForeign()) continue;  // the limit would bind the emulator
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ProcessOptions options;
+    options.fault = c.fault;
+    options.stdoutFd = fileno(file);
+    options.fileSizeLimit = c.fileSizeLimit;
+    options.timeout = seconds(10);
+    const ProcessResult result = runPila(input, options);
+    std::string written(whole.size() + 1, '\0');
+    written.resize(static_cast<std::size_t>(
+        std::max<ssize_t>(0, pread(fileno(file), written.data(), written.size(), 0))));
+    std::fclose(file);
+    EXPECT_FALSE(result.timedOut) << c.fault;
+    EXPECT_EQ(firstDifference(written, c.out), "") << c.fault;
+    EXPECT_EQ(result.err, c.err) << c.fault;
+    EXPECT_EQ(result.exitCode, 1) << c.fault;
+  }
+}
+
 TEST(Streams, AWriteThatFailsAfterOutputWasTakenIsAnError) {
   if (binaryIsForeign()) GTEST_SKIP() << "the limit would bind the emulator that runs pila";
   // Output goes to a file that may grow to 16 KiB, as under `(trap '' XFSZ; ulimit -f 16)`: the
@@ -175,8 +223,7 @@ TEST(Streams, AWriteThatFailsAfterOutputWasTakenIsAnError) {
     std::fclose(file);
     EXPECT_EQ(result.err, "pila: write error: File too large\n");
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(written == runModel(input).out.substr(0, kLimit))
-        << written.size() << " bytes written";
+    EXPECT_EQ(firstDifference(written, runModel(input).out.substr(0, kLimit)), "");
     EXPECT_LT(result.inputTaken, input.size() / 2) << "pila read on";
   }
 }

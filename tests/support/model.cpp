@@ -34,7 +34,9 @@ void list(const Stack& stack, std::string& out) {
   }
 }
 
-void evaluate(Stack& stack, std::string& out) {
+}  // namespace
+
+void evaluateModelStack(std::vector<std::int32_t>& stack, std::string& out) {
   if (stack.empty()) {
     out += "> Error: Stack is empty, nothing to evaluate!\n";
     return;
@@ -89,6 +91,8 @@ void evaluate(Stack& stack, std::string& out) {
   stack.push_back(static_cast<std::int32_t>(result));
 }
 
+namespace {
+
 // Handles one line (without its newline). Returns true when it ends the run.
 bool handle(std::string_view line, Stack& stack, std::string& out) {
   const std::size_t zero = line.find('\0');
@@ -110,7 +114,7 @@ bool handle(std::string_view line, Stack& stack, std::string& out) {
       break;
     case ModelClass::Command:
       if (c == 'e') {
-        evaluate(stack, out);
+        evaluateModelStack(stack, out);
       } else if (c == 'p') {
         list(stack, out);
       } else if (c != 'x') {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class ModelEnd {
   Exit,         // a line whose first non-space character is x
@@ -36,6 +37,10 @@ struct ModelLine {
 // Classifies `line` (without its newline, and not over-long) as pila must: nothing from its first
 // zero byte on is looked at.
 ModelLine classifyModelLine(std::string_view line);
+
+// The model's e on a stack of `stack`'s entries, bottom up: carries out the entry on top as pila
+// must, or appends the message of why it cannot to `out`.
+void evaluateModelStack(std::vector<std::int32_t>& stack, std::string& out);
 
 // Runs the model on `input`. With `readFails`, reading fails once the bytes of `input` are used
 // up, instead of reporting the end of input: a last line without a newline is then never

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console.h"
-#include "first_difference.h"
+#include "console_run.h"
+#include "cut_lines.h"
 #include "input.h"
 #include "line_bytes.h"
 #include "line_class.h"
@@ -26,37 +26,15 @@ namespace {
 // The longest line, as the README gives it.
 constexpr std::size_t kLongestLine = 103;
 
-// The real loop on string streams, beside the model. Large: on the heap.
-struct Runner {
-  pila::Reader in;
-  pila::Writer out;
-  std::string output;
-};
-
-// Returns "" when the console, reading `input` `blockSize` bytes at a time, writes what the model
-// writes, or else how they differ.
-std::string differenceFromTheModel(Runner& r, std::string_view input, std::size_t blockSize) {
-  r.output.clear();
-  pila::openStringReader(r.in, input, blockSize);
-  pila::openStringWriter(r.out, r.output);
-  pila::runConsole(r.in, r.out);
-  pila::flush(r.out);
-  const std::string difference = firstDifference(r.output, runModel(input).out);
-  if (difference.empty()) return "";
-  return "session " + testing::PrintToString(std::string(input)) + " in reads of " +
-         std::to_string(blockSize) + " bytes: " + difference;
-}
-
 // Checks each line, between lines that show what it did and whether the lines after it are still
 // read as lines, in reads of every size that cuts a line of about the limit differently.
 void expectLinesActAsTheModelSays(const std::vector<std::string>& lines) {
-  auto runner = std::make_unique<Runner>();
+  auto run = std::make_unique<ConsoleRun>();
   for (const std::string& line : lines) {
     const std::string input = "3\n5\n" + line + "\n9\n+\ne\np\n";
     for (const std::size_t blockSize :
          {pila::kReadBufferSize, std::size_t{1}, std::size_t{7}, kLongestLine, kLongestLine + 1}) {
-      const std::string difference = differenceFromTheModel(*runner, input, blockSize);
-      ASSERT_EQ(difference, "");
+      ASSERT_EQ(differenceFromModel(*run, input, {.blockSize = blockSize}), "");
     }
   }
 }
@@ -85,6 +63,8 @@ TEST(Boundaries, LinesOfEveryShapeNearTheLengthLimitActAsTheModelSays) {
       if (byte != '\n') lines.push_back(std::string(spaces, ' ') + static_cast<char>(byte));
     }
   }
+  // Every byte at each place around the cut, before an x.
+  for (const std::string& line : linesWithEveryByteAtTheCut()) lines.push_back(line);
   // An x in the part that is kept and beyond it, alone or before more, first or after a digit.
   for (const std::size_t at : {std::size_t{0}, std::size_t{1}, kLongestLine - 1, kLongestLine,
                                kLongestLine + 1, 2 * kLongestLine}) {
@@ -103,12 +83,12 @@ TEST(Boundaries, LinesOfEveryShapeNearTheLengthLimitActAsTheModelSays) {
 // windows of the read buffer: a line of digits around the limit, starting at every place of a
 // window, and ending in the next window or the one after.
 TEST(Boundaries, LinesAroundTheLengthLimitActAsTheModelSaysWhereverTheyStart) {
-  auto runner = std::make_unique<Runner>();
+  auto run = std::make_unique<ConsoleRun>();
   for (std::size_t start = 0; start < pila::kNewlineWindow; ++start) {
     for (std::size_t length = kLongestLine - 2; length <= kLongestLine + pila::kNewlineWindow;
          ++length) {
       const std::string input = std::string(start, '\n') + std::string(length, '1') + "\n7\np\n";
-      ASSERT_EQ(differenceFromTheModel(*runner, input, pila::kReadBufferSize), "");
+      ASSERT_EQ(differenceFromModel(*run, input), "");
     }
   }
 }
@@ -157,14 +137,13 @@ TEST(Boundaries, EveryClassOfWrappedEntryEvaluatesAsTheModelSays) {
       if (v <= -2) values.push_back(v);
     }
   }
-  auto runner = std::make_unique<Runner>();
+  auto run = std::make_unique<ConsoleRun>();
   for (const std::int64_t v : values) {
     // Nothing, one number, two numbers, and an operator entry and a number beneath it.
     for (const std::string_view beneath : {"", "3\n", "6\n3\n", "&\n3\n"}) {
       const std::string input = std::string(beneath) + "2147483647\n" +
                                 std::to_string(v + 2147483649LL) + "\n+\ne\ne\np\n";
-      const std::string difference = differenceFromTheModel(*runner, input, pila::kReadBufferSize);
-      ASSERT_EQ(difference, "") << "entry " << v;
+      ASSERT_EQ(differenceFromModel(*run, input), "") << "entry " << v;
     }
   }
 }

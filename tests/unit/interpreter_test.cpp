@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model.h"
 #include "stack_fixture.h"
 
 namespace pila {
@@ -16,14 +17,18 @@ constexpr std::int32_t kMin = -2147483647 - 1;
 constexpr std::int32_t kMax = 2147483647;
 
 TEST(Commands, DirectAndInStackAlphabets) {
-  for (char c = 1; c < 127; ++c) {
-    const std::string direct = "epx";
-    const std::string inStack = "sd+&|^";
-    EXPECT_EQ(isCommand(c), direct.find(c) != std::string::npos) << c;
-    EXPECT_EQ(isInStackCommand(c), inStack.find(c) != std::string::npos) << c;
+  // Every byte value: the zero byte and the bytes past 127 are no commands.
+  const std::string direct = "epx";
+  const std::string inStack = "sd+&|^";
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto c = static_cast<char>(byte);
+    const bool isDirect = byte != 0 && direct.find(c) != std::string::npos;
+    const bool waits = byte != 0 && inStack.find(c) != std::string::npos;
+    EXPECT_EQ(isCommand(c), isDirect) << byte;
+    EXPECT_EQ(isInStackCommand(c), waits) << byte;
+    EXPECT_EQ(isAnyCommand(c), isDirect || waits) << byte;
+    EXPECT_EQ(isExitCommand(c), c == 'x') << byte;
   }
-  EXPECT_FALSE(isCommand('\0'));
-  EXPECT_FALSE(isInStackCommand('\0'));
 }
 
 TEST(Commands, ACharSetHoldsExactlyItsMembers) {
@@ -173,8 +178,21 @@ TEST(Evaluate, NothingToDo) {
   for (const EvalCase& c : cases) expectEvaluate(c);
 }
 
-TEST(Evaluate, MissingOperandsLeaveTheStackAlone) {
+// What checkErrors passes, evaluate carries out, silently; what it fails, with its message,
+// evaluate leaves alone, writing the same message. Either way checkErrors leaves the stack as it
+// was.
+TEST(Evaluate, CarriesOutWhatCheckErrorsPassesAndLeavesTheRestAlone) {
   const EvalCase cases[] = {
+      {{5}, {5}, ""},
+      {{6, 3, -43}, {9}, ""},
+      {{6, 3, -43 - 256}, {9}, ""},
+      {{6, 3, -38}, {2}, ""},
+      {{6, 3, -124}, {7}, ""},
+      {{6, 3, -94}, {5}, ""},
+      {{-43, 3, -115}, {3, -43}, ""},
+      {{-43, -100}, {}, ""},
+      {{-65}, {-65}, ""},  // A is no operator: it needs nothing
+      {{kMin}, {kMin}, ""},
       {{}, {}, "> Error: Stack is empty, nothing to evaluate!"},
       {{-43}, {-43}, "> Error: you should have 2 numbers first to perform addition"},
       {{3, -43}, {3, -43}, "> Error: you should have 2 numbers first to perform addition"},
@@ -189,106 +207,32 @@ TEST(Evaluate, MissingOperandsLeaveTheStackAlone) {
       {{3, -94}, {3, -94}, "> Error: you should have 2 numbers first to perform XOR"},
       {{-115}, {-115}, "> Error: you should have 2 values at least to make a swap"},
       {{5, -115}, {5, -115}, "> Error: you should have 2 values at least to make a swap"},
+      {{3, -115}, {3, -115}, "> Error: you should have 2 values at least to make a swap"},
       {{-100}, {-100}, "> Error: you should have one value at least to delete"},
   };
-  for (const EvalCase& c : cases) expectEvaluate(c);
-}
-
-TEST(CheckErrors, PassesWhatEvaluateMayCarryOut) {
-  // What evaluate finds it can carry out, checkErrors passes, silently; what it cannot, fails
-  // with its message. Either way the stack stays as it was.
-  struct Case {
-    std::vector<std::int32_t> stack;  // bottom up
-    std::string message;              // empty when the check passes
-  };
-  const Case cases[] = {
-      {{5}, ""},
-      {{6, 3, -43}, ""},
-      {{6, 3, -43 - 256}, ""},
-      {{6, 3, -38}, ""},
-      {{6, 3, -124}, ""},
-      {{6, 3, -94}, ""},
-      {{-43, 3, -115}, ""},
-      {{-43, -100}, ""},
-      {{-65}, ""},  // A is no operator: it needs nothing
-      {{kMin}, ""},
-      {{}, "> Error: Stack is empty, nothing to evaluate!"},
-      {{3, -43}, "> Error: you should have 2 numbers first to perform addition"},
-      {{-38, 3, -43}, "> Error: you should have 2 numbers first to perform addition"},
-      {{3, -38}, "> Error: you should have 2 numbers first to perform ANDing"},
-      {{3, -124}, "> Error: you should have 2 numbers first to perform ORing"},
-      {{3, -94}, "> Error: you should have 2 numbers first to perform XOR"},
-      {{3, -115}, "> Error: you should have 2 values at least to make a swap"},
-      {{-100}, "> Error: you should have one value at least to delete"},
-  };
-  for (const Case& c : cases) {
-    Stack S = makeStack(c.stack);
+  for (const EvalCase& c : cases) {
+    expectEvaluate(c);
+    Stack S = makeStack(c.before);
     Writer out;
     std::string sink;
     openStringWriter(out, sink);
-    EXPECT_EQ(checkErrors(S, out), c.message.empty()) << testing::PrintToString(c.stack);
+    EXPECT_EQ(checkErrors(S, out), c.message.empty()) << testing::PrintToString(c.before);
     flush(out);
     EXPECT_EQ(sink, c.message.empty() ? "" : c.message + "\n");
-    EXPECT_EQ(entries(S), c.stack);
+    EXPECT_EQ(entries(S), c.before);
     destroyStack(S);
   }
 }
 
-// What e does by the rules, with the stack's own operations alone: an operator entry on top is
-// popped with the operands it needs, and the result is pushed; where they are not there, its
-// message is returned and the stack is put back as it was. Returns the message, or "".
-std::string evaluateByTheRules(Stack S) {
-  if (isEmpty(S)) return "> Error: Stack is empty, nothing to evaluate!\n";
-  if (isInteger(top(S))) return "";
-  const std::int32_t entry = pop(S);
-  const char op = toChar(entry);
-  std::string message;
-  if (op == '+' || op == '&' || op == '|' || op == '^') {
-    if (hasTwoNumbers(S)) {
-      const auto b = static_cast<std::uint32_t>(pop(S));
-      const auto a = static_cast<std::uint32_t>(pop(S));
-      const std::uint32_t result = op == '+'   ? a + b
-                                   : op == '&' ? a & b
-                                   : op == '|' ? a | b
-                                               : a ^ b;
-      push(S, static_cast<std::int32_t>(result));
-      return "";
-    }
-    const char* const what = op == '+'   ? "addition"
-                             : op == '&' ? "ANDing"
-                             : op == '|' ? "ORing"
-                                         : "XOR";
-    message = std::string("> Error: you should have 2 numbers first to perform ") + what + "\n";
-  } else if (op == 's') {
-    if (hasNodes(S, 2)) {
-      const std::int32_t first = pop(S);
-      const std::int32_t second = pop(S);
-      push(S, first);
-      push(S, second);
-      return "";
-    }
-    message = "> Error: you should have 2 values at least to make a swap\n";
-  } else if (op == 'd') {
-    if (hasNodes(S, 1)) {
-      pop(S);
-      return "";
-    }
-    message = "> Error: you should have one value at least to delete\n";
-  }
-  push(S, entry);
-  return message;
-}
-
-// Returns "" when evaluate, on a stack of `bottomUp`, leaves the stack and writes what the rules
-// say, and checkErrors passes it or fails it with the same message, leaving the stack as it was;
+// Returns "" when evaluate, on a stack of `bottomUp`, leaves the stack and writes what the model
+// says, and checkErrors passes it or fails it with the same message, leaving the stack as it was;
 // else how they differ.
-std::string differenceFromTheRules(const std::vector<std::int32_t>& bottomUp, Writer& out) {
+std::string differenceFromTheModel(const std::vector<std::int32_t>& bottomUp, Writer& out) {
   std::string written;
   openStringWriter(out, written);
-  Stack byTheRules = makeStack(bottomUp);
-  const std::string message = evaluateByTheRules(byTheRules);
-  const std::vector<std::int32_t> want = entries(byTheRules);
-  destroyStack(byTheRules);
+  std::vector<std::int32_t> want = bottomUp;
+  std::string message;
+  evaluateModelStack(want, message);
 
   Stack S = makeStack(bottomUp);
   evaluate(S, out);
@@ -298,7 +242,7 @@ std::string differenceFromTheRules(const std::vector<std::int32_t>& bottomUp, Wr
   const std::string where = "on " + testing::PrintToString(bottomUp) + ", ";
   if (got != want || written != message) {
     return where + "evaluate leaves " + testing::PrintToString(got) + " and writes " +
-           testing::PrintToString(written) + "; the rules, " + testing::PrintToString(want) +
+           testing::PrintToString(written) + "; the model, " + testing::PrintToString(want) +
            " and " + testing::PrintToString(message);
   }
 
@@ -315,7 +259,7 @@ std::string differenceFromTheRules(const std::vector<std::int32_t>& bottomUp, Wr
   return "";
 }
 
-TEST(Evaluate, EveryStackOfUpToFourEntriesEvaluatesAsTheRulesSay) {
+TEST(Evaluate, EveryStackOfUpToFourEntriesEvaluatesAsTheModelSays) {
   // Each entry is one of: two numbers, unequal, so that which way a swap went shows, the larger
   // the largest, so that sums wrap; each operator; an entry whose character is no operator; and
   // the most negative value, whose character is the zero byte. Up to four entries, so that what
@@ -328,7 +272,7 @@ TEST(Evaluate, EveryStackOfUpToFourEntriesEvaluatesAsTheRulesSay) {
       for (std::size_t i = 0, rest = stack; i < size; ++i, rest /= std::size(kinds)) {
         bottomUp.push_back(kinds[rest % std::size(kinds)]);
       }
-      ASSERT_EQ(differenceFromTheRules(bottomUp, *out), "");
+      ASSERT_EQ(differenceFromTheModel(bottomUp, *out), "");
     }
   }
 }

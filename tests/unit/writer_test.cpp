@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "first_difference.h"
 #include "stream_fixture.h"
 
 namespace pila {
@@ -98,7 +99,7 @@ TEST(Writer, WritesEverythingThroughShortAndInterruptedWrites) {
   close(fds[0]);
   EXPECT_TRUE(flushed);
   EXPECT_EQ(writeError(*out), 0);
-  EXPECT_TRUE(received == expected) << received.size() << " bytes of " << expected.size();
+  EXPECT_EQ(firstDifference(received, expected), "");
 }
 
 }  // namespace
