@@ -8,7 +8,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "console.h"
+#include "console_run.h"
 #include "input.h"
 #include "line_bytes.h"
 #include "line_class.h"
@@ -39,27 +39,6 @@ constexpr std::array<char, 255> kLineBytes = [] {
   }
   return bytes;
 }();
-
-// `bytes` as a C string literal would spell it.
-std::string escaped(std::string_view bytes) {
-  std::string text = "\"";
-  for (const char c : bytes) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '\n') {
-      text += "\\n";
-    } else if (c == '"' || c == '\\') {
-      text += '\\';
-      text += c;
-    } else if (u < 32 || u >= 127) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", u);
-      text += hex;
-    } else {
-      text += c;
-    }
-  }
-  return text + "\"";
-}
 
 // What the workers found wrong: the first few differences, each described.
 struct Findings {
@@ -121,7 +100,7 @@ bool classifiesAsTheModel(std::string_view line, Findings& findings) {
   const bool same = got == toLineClass(want.kind) && firstIdx == want.firstIdx &&
                     (got != pila::LineClass::NUMBER_LINE || number == want.number);
   if (!same) {
-    findings.add("line " + escaped(line) + ": class " + std::to_string(static_cast<int>(got)) +
+    findings.add("line " + asLiteral(line) + ": class " + std::to_string(static_cast<int>(got)) +
                  ", firstIdx " + std::to_string(firstIdx) + ", number " + std::to_string(number) +
                  "; the model: class " + std::to_string(static_cast<int>(toLineClass(want.kind))) +
                  ", firstIdx " + std::to_string(want.firstIdx) + ", number " +
@@ -130,37 +109,15 @@ bool classifiesAsTheModel(std::string_view line, Findings& findings) {
   return same;
 }
 
-// The real loop on string streams, beside the model. Large: one a task, on the heap.
-struct Runner {
-  pila::Reader in;
-  pila::Writer out;
-  std::string output;
-  ModelRun expected;
-};
-
-bool sameEnd(pila::RunEnd end, ModelEnd expected) {
-  return (end == pila::RunEnd::Exit && expected == ModelEnd::Exit) ||
-         (end == pila::RunEnd::EndOfInput && expected == ModelEnd::EndOfInput);
-}
-
 // Returns true when the console, reading `input` `blockSize` bytes at a time, writes what the
 // model writes and ends as it ends. Otherwise adds the difference to `findings`.
-bool actsAsTheModel(Runner& r, std::string_view input, std::size_t blockSize, Findings& findings) {
-  r.output.clear();
-  pila::openStringReader(r.in, input, blockSize);
-  pila::openStringWriter(r.out, r.output);
-  const pila::RunEnd end = pila::runConsole(r.in, r.out);
-  pila::flush(r.out);
-  runModel(input, false, r.expected);
-  const bool same = r.output == r.expected.out && sameEnd(end, r.expected.end);
-  if (!same) {
-    findings.add("session " + escaped(input) + " in reads of " + std::to_string(blockSize) +
-                 " bytes: pila wrote " + escaped(r.output) + " and ended as " +
-                 std::to_string(static_cast<int>(end)) + "; the model wrote " +
-                 escaped(r.expected.out) + " and ended as " +
-                 std::to_string(static_cast<int>(r.expected.end)));
-  }
-  return same;
+bool actsAsTheModel(ConsoleRun& run, std::string_view input, std::size_t blockSize,
+                    Findings& findings) {
+  ConsoleShape shape;
+  shape.blockSize = blockSize;
+  const std::string difference = differenceFromModel(run, input, shape);
+  if (!difference.empty()) findings.add(difference);
+  return difference.empty();
 }
 
 // Checks every line of 0 to `longest` bytes with check(line, findings).
@@ -195,7 +152,7 @@ TEST(Exhaustive, EveryLineOfFourBytesIsClassifiedAsTheModelSays) {
 // a time, so that the line also lies across two reads.
 TEST(Exhaustive, EveryLineOfUpToThreeBytesActsAsTheModelSays) {
   checkEveryLine(3, [](std::string_view line, Findings& findings) {
-    thread_local std::unique_ptr<Runner> runner = std::make_unique<Runner>();
+    thread_local std::unique_ptr<ConsoleRun> runner = std::make_unique<ConsoleRun>();
     thread_local std::string input;
     input.assign("3\n5\n").append(line).append("\ne\np\n");
     return actsAsTheModel(*runner, input, pila::kReadBufferSize, findings) &&
@@ -219,7 +176,7 @@ void checkEverySession(std::size_t lines) {
   // One task for each choice of the first two lines.
   const std::size_t tasks = std::min<std::size_t>(count, kLineKinds.size() * kLineKinds.size());
   runTasks(tasks, [&](std::size_t task, Findings& findings) {
-    auto runner = std::make_unique<Runner>();
+    auto runner = std::make_unique<ConsoleRun>();
     std::string input;
     for (std::size_t session = task; session < count; session += tasks) {
       input.clear();
