@@ -2,18 +2,50 @@
 
 #include <array>
 #include <bit>
+#include <cstring>
 
 #include "interpreter.h"
 
-// PILA_PORTABLE leaves short lines to classifyLine even where SSE2 is at hand, so that the path
-// every other architecture runs is tested on x86-64 too. (The last step takes a 64-bit lane to a
-// register, which only x86-64 can.)
-#if defined(__SSE2__) && defined(__x86_64__) && !defined(PILA_PORTABLE)
-#define PILA_SSE2_LINES
+#ifdef PILA_SSE2_LINES
 #include <emmintrin.h>
 #endif
 
 namespace pila {
+
+#ifndef PILA_SSE2_LINES
+
+namespace {
+
+// What eightDigitsAt returns for bytes that are not all digits: no eight digits have a value so
+// large.
+constexpr std::uint64_t kNotEightDigits = ~std::uint64_t{0};
+
+// Returns the value of the eight bytes at `bytes`, the first the most significant, if all are
+// digits, or else kNotEightDigits: eight digits at once, in the lanes of one 64-bit word.
+std::uint64_t eightDigitsAt(const char* bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  // The first byte in the lowest lane, whatever the machine's byte order.
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  constexpr std::uint64_t kLanes = 0x0101010101010101;
+  constexpr std::uint64_t kHighNibbles = 0xF0 * kLanes;
+  // isDigit in every lane at once: every byte is 0x30 to 0x3F, and then adding 6 leaves it below
+  // 0x40 only for 0x30 to 0x39; no lane carries into the next.
+  static_assert(isDigit('0') && isDigit('9') && !isDigit('0' - 1) && !isDigit('9' + 1));
+  if ((word & kHighNibbles) != '0' * kLanes ||
+      ((word + (0x3F - '9') * kLanes) & kHighNibbles) != '0' * kLanes) {
+    return kNotEightDigits;
+  }
+  word -= '0' * kLanes;
+  // Neighbouring lanes combined, twice their width each time: pairs, fours, then all eight.
+  word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FF;
+  word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFF;
+  return (word * 10000 + (word >> 32)) & 0xFFFFFFFF;
+}
+
+}  // namespace
+
+#endif
 
 Classification classifyLine(Line whole) {
   const char* line = whole.text;
@@ -34,6 +66,17 @@ Classification classifyLine(Line whole) {
   // out of range whatever they are.
   std::uint64_t value = 0;
   std::size_t end = start;
+#ifndef PILA_SSE2_LINES
+  // Without the short lines' pass every number comes this way: its first eight digits in one
+  // step, where there are eight, and the rest one by one.
+  if (length - end >= 8) {
+    const std::uint64_t eight = eightDigitsAt(line + end);
+    if (eight != kNotEightDigits) {
+      value = eight;
+      end += 8;
+    }
+  }
+#endif
   for (; end != length && isDigit(line[end]); ++end) value = value * 10 + digitOf(line[end]);
   bool inRange = value <= 2147483647;
   if (end - start > 10) {

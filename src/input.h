@@ -14,6 +14,13 @@
 #include "interpreter.h"
 #include "reader.h"
 
+// PILA_PORTABLE leaves short lines to classifyLine even where SSE2 is at hand, so that the path
+// every other architecture runs is tested on x86-64 too. (The pass's last step takes a 64-bit
+// lane to a register, which only x86-64 can.)
+#if defined(__SSE2__) && defined(__x86_64__) && !defined(PILA_PORTABLE)
+#define PILA_SSE2_LINES
+#endif
+
 namespace pila {
 
 // The classes of a line, as checkInput returns them.
@@ -116,8 +123,12 @@ inline LineClass checkInput(const Line& line, int* firstIdx, std::int32_t* numbe
     *number = static_cast<std::int32_t>(digitOf(text[0]) * 10 + digitOf(text[1]));
     return LineClass::NUMBER_LINE;
   }
+#ifdef PILA_SSE2_LINES
   const Classification found =
       line.length <= kShortLine ? classifyShortLine(line) : classifyLine(line);
+#else
+  const Classification found = classifyLine(line);
+#endif
   *firstIdx = found.firstIdx;
   if (found.lineClass == LineClass::NUMBER_LINE) *number = found.number;
   return found.lineClass;
