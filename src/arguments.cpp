@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <string_view>
 
 #include "writer.h"
@@ -84,18 +82,8 @@ int usageError(Writer& err, std::string_view what, const char* arg) {
 int answer(Writer& w, std::string_view text) {
   openWriter(w, STDOUT_FILENO);
   put(w, text);
-  flush(w);
-  // Some file systems report a failed write only when the file is closed. An interrupted close
-  // has closed it all the same.
-  const int closeError = close(STDOUT_FILENO) == 0 || errno == EINTR ? 0 : errno;
-  const int error = w.error != 0 ? w.error : closeError;
-  if (error == 0) return 0;
-  openWriter(w, STDERR_FILENO);
-  put(w, "pila: write error: ");
-  putText(w, std::strerror(error));
-  put(w, "\n");
-  flush(w);
-  return 1;
+  const int error = closeWriter(w);
+  return error == 0 ? 0 : reportFailure(w, "write error", error);
 }
 
 }  // namespace

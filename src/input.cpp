@@ -118,7 +118,6 @@ Classification classifyShortLine(Line line) {
   // bits that are not spaces.
   const std::uint64_t notSpaces = ~maskOf(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))) & kept;
   // isDigit in every lane: the byte less '0', unsigned, is at most 9.
-  static_assert(isDigit('0') && isDigit('9') && !isDigit('0' - 1) && !isDigit('9' + 1));
   const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
   const __m128i nine = _mm_set1_epi8(9);
   const std::uint64_t digits = maskOf(_mm_cmpeq_epi8(_mm_min_epu8(values, nine), values)) & kept;

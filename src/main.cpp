@@ -3,9 +3,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "arguments.h"
 #include "console.h"
@@ -22,20 +20,6 @@ namespace {
 // starts on a line of its own.
 void endPromptLine(pila::Writer& out) {
   if (isatty(STDOUT_FILENO)) pila::put(out, "\n");
-}
-
-// Closes standard output: some file systems report a failed write only then. Returns its errno,
-// or 0.
-int closeOutput() {
-  if (close(STDOUT_FILENO) == 0 || errno == EINTR) return 0;
-  return errno;
-}
-
-// Reports the failure `error` of the stream that `what` names on standard error, as perror does,
-// and returns pila's status for it.
-int reportFailure(const char* what, int error) {
-  std::fprintf(stderr, "pila: %s: %s\n", what, std::strerror(error));
-  return 1;
 }
 
 }  // namespace
@@ -69,15 +53,15 @@ int main(int argc, char** argv) {
 
   const pila::RunEnd end = pila::runConsole(in, out);
   if (end == pila::RunEnd::EndOfInput || end == pila::RunEnd::ReadFailure) endPromptLine(out);
-  pila::flush(out);
-  int writeError = pila::writeError(out);
   const int readError = pila::readError(in);
-  std::free(streams);
-  const int closeError = closeOutput();
-  if (writeError == 0) writeError = closeError;
-
+  const int writeError = pila::closeWriter(out);
   // Reading stops once a write has failed, so a read error, if any, came first.
-  if (readError != 0) return reportFailure("read error", readError);
-  if (writeError != 0) return reportFailure("write error", writeError);
-  return 0;
+  int status = 0;
+  if (readError != 0) {
+    status = pila::reportFailure(out, "read error", readError);
+  } else if (writeError != 0) {
+    status = pila::reportFailure(out, "write error", writeError);
+  }
+  std::free(streams);
+  return status;
 }

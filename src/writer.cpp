@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "descriptor.h"
 
@@ -71,6 +72,22 @@ void putSlow(Writer& w, std::string_view bytes) {
   }
   std::memcpy(w.cursor, bytes.data(), bytes.size());
   w.cursor += bytes.size();
+}
+
+int closeWriter(Writer& w) {
+  flush(w);
+  const int closeError = ::close(w.fd) == 0 || errno == EINTR ? 0 : errno;
+  return w.error != 0 ? w.error : closeError;
+}
+
+int reportFailure(Writer& w, std::string_view what, int error) {
+  openWriter(w, STDERR_FILENO);
+  put(w, "pila: ");
+  put(w, what);
+  put(w, ": ");
+  putLine(w, std::strerror(error));
+  flush(w);
+  return 1;
 }
 
 void putLine(Writer& w, std::string_view text) {

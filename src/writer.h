@@ -47,6 +47,16 @@ bool flush(Writer& w);
 // Returns the errno of the first write that failed, or 0 while none has.
 inline int writeError(const Writer& w);
 
+// Flushes `w` and closes its file descriptor, where some file systems report a failed write only.
+// Returns the errno of the first write that failed, or else of the close, or 0. An interrupted
+// close has closed the descriptor all the same. REQUIRES: `w` was opened by openWriter.
+int closeWriter(Writer& w);
+
+// Writes "pila: WHAT: " and the text of the errno `error` as one line to standard error through
+// `w`, which it opens there. Returns 1, pila's exit status after a stream has failed. A failure to
+// write the line has nowhere left to be reported.
+int reportFailure(Writer& w, std::string_view what, int error);
+
 // Buffers `bytes`, flushing as the buffer fills.
 inline void put(Writer& w, std::string_view bytes);
 
