@@ -83,7 +83,7 @@ int answer(Writer& w, std::string_view text) {
   openWriter(w, STDOUT_FILENO);
   put(w, text);
   const int error = closeWriter(w);
-  return error == 0 ? 0 : reportFailure(w, "write error", error);
+  return error == 0 ? 0 : reportFailure("write error", error);
 }
 
 }  // namespace

@@ -58,9 +58,9 @@ int main(int argc, char** argv) {
   // Reading stops once a write has failed, so a read error, if any, came first.
   int status = 0;
   if (readError != 0) {
-    status = pila::reportFailure(out, "read error", readError);
+    status = pila::reportFailure("read error", readError);
   } else if (writeError != 0) {
-    status = pila::reportFailure(out, "write error", writeError);
+    status = pila::reportFailure("write error", writeError);
   }
   std::free(streams);
   return status;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "descriptor.h"
@@ -80,13 +81,9 @@ int closeWriter(Writer& w) {
   return w.error != 0 ? w.error : closeError;
 }
 
-int reportFailure(Writer& w, std::string_view what, int error) {
-  openWriter(w, STDERR_FILENO);
-  put(w, "pila: ");
-  put(w, what);
-  put(w, ": ");
-  putLine(w, std::strerror(error));
-  flush(w);
+int reportFailure(std::string_view what, int error) {
+  std::fprintf(stderr, "pila: %.*s: %s\n", static_cast<int>(what.size()), what.data(),
+               std::strerror(error));
   return 1;
 }
 

@@ -52,10 +52,10 @@ inline int writeError(const Writer& w);
 // close has closed the descriptor all the same. REQUIRES: `w` was opened by openWriter.
 int closeWriter(Writer& w);
 
-// Writes "pila: WHAT: " and the text of the errno `error` as one line to standard error through
-// `w`, which it opens there. Returns 1, pila's exit status after a stream has failed. A failure to
-// write the line has nowhere left to be reported.
-int reportFailure(Writer& w, std::string_view what, int error);
+// Writes "pila: WHAT: " and the text of the errno `error` as one line to standard error, as perror
+// does. Returns 1, pila's exit status after a stream has failed. A failure to write the line has
+// nowhere left to be reported.
+int reportFailure(std::string_view what, int error);
 
 // Buffers `bytes`, flushing as the buffer fills.
 inline void put(Writer& w, std::string_view bytes);
