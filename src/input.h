@@ -105,6 +105,11 @@ inline LineClass checkInput(const Line& line, int* firstIdx, std::int32_t* numbe
   const char* text = line.text;
   if (line.length == 1) [[likely]] {
     const char c = text[0];
+    // e first: it follows nearly every operator, and is then known to be no in-stack command.
+    if (c == 'e') {
+      *firstIdx = 0;
+      return LineClass::COMMAND_LINE;
+    }
     if (isDigit(c)) {
       *firstIdx = 0;
       *number = static_cast<std::int32_t>(digitOf(c));

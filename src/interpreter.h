@@ -59,15 +59,16 @@ inline void applyCommand(char c, Stack S, Writer& out);
 // Implementation details follow.
 
 // What an in-stack command does when e evaluates it, which also says what it needs beneath it
-// (checkErrors). The four that combine two numbers into one come first, Add to Xor.
+// (checkErrors). The four that combine two numbers into one come first, Add to Xor from zero, so
+// that telling them apart from the rest is one compare.
 enum class Action : std::uint8_t {
-  None,  // no in-stack command: a wrapped sum's character, say; it needs nothing, does nothing
   Add,
   And,
   Or,
   Xor,
   Swap,    // two entries of any kind exchange places
   Delete,  // one entry of any kind is removed
+  None,    // no in-stack command: a wrapped sum's character, say; it needs nothing, does nothing
 };
 
 // The in-stack commands, each with its action and the message when its operands are missing:
@@ -95,6 +96,7 @@ using ByteTable = std::array<T, 256>;
 // Returns each rule's action at its symbol's byte, and Action::None at every other.
 constexpr ByteTable<Action> makeActionTable(std::span<const OperatorRule> rules) {
   ByteTable<Action> table{};
+  table.fill(Action::None);
   for (const OperatorRule& rule : rules)
     table[static_cast<unsigned char>(rule.symbol)] = rule.action;
   return table;
@@ -113,7 +115,7 @@ inline constexpr ByteTable<bool> kDirectCommandSet = makeCharSet(kDirectCommands
 constexpr Action actionOf(char c) { return kActions[static_cast<unsigned char>(c)]; }
 
 // Returns true for the actions that combine two numbers into one.
-constexpr bool isCombining(Action action) { return action >= Action::Add && action <= Action::Xor; }
+constexpr bool isCombining(Action action) { return action <= Action::Xor; }
 
 // Write the message of a failed check, and return false. REQUIRES: for reportMissingOperands,
 // `op` is an in-stack command.
