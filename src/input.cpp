@@ -2,9 +2,9 @@
 
 #include <array>
 #include <bit>
-#include <cstring>
 
 #include "interpreter.h"
+#include "lanes.h"
 
 #ifdef PILA_SSE2_LINES
 #include <emmintrin.h>
@@ -23,20 +23,17 @@ constexpr std::uint64_t kNotEightDigits = ~std::uint64_t{0};
 // Returns the value of the eight bytes at `bytes`, the first the most significant, if all are
 // digits, or else kNotEightDigits: eight digits at once, in the lanes of one 64-bit word.
 std::uint64_t eightDigitsAt(const char* bytes) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, bytes, sizeof word);
-  // The first byte in the lowest lane, whatever the machine's byte order.
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  constexpr std::uint64_t kLanes = 0x0101010101010101;
-  constexpr std::uint64_t kHighNibbles = 0xF0 * kLanes;
+  // The first byte in the lowest lane.
+  Lanes word = loadLanes(bytes);
+  constexpr Lanes kHighNibbles = everyLane(0xF0);
   // isDigit in every lane at once: every byte is 0x30 to 0x3F, and then adding 6 leaves it below
   // 0x40 only for 0x30 to 0x39; no lane carries into the next.
   static_assert(isDigit('0') && isDigit('9') && !isDigit('0' - 1) && !isDigit('9' + 1));
-  if ((word & kHighNibbles) != '0' * kLanes ||
-      ((word + (0x3F - '9') * kLanes) & kHighNibbles) != '0' * kLanes) {
+  if ((word & kHighNibbles) != everyLane('0') ||
+      ((word + everyLane(0x3F - '9')) & kHighNibbles) != everyLane('0')) {
     return kNotEightDigits;
   }
-  word -= '0' * kLanes;
+  word -= everyLane('0');
   // Neighbouring lanes combined, twice their width each time: pairs, fours, then all eight.
   word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FF;
   word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFF;

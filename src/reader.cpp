@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "descriptor.h"
+#include "lanes.h"
 #include "writer.h"
 
 // PILA_PORTABLE selects the portable newline search even where SSE2 is at hand, so that the loop
@@ -139,8 +140,8 @@ std::uint64_t newlinesAt(const char* window) {
   };
   found = hitsAt(0) | hitsAt(16) | hitsAt(32) | hitsAt(48);
 #else
-  for (std::size_t i = 0; i < kNewlineWindow; ++i) {
-    found |= std::uint64_t{window[i] == '\n'} << i;
+  for (std::size_t i = 0; i < kNewlineWindow; i += 8) {
+    found |= std::uint64_t{laneBits(zeroLanes(loadLanes(window + i) ^ everyLane('\n')))} << i;
   }
 #endif
   return found;

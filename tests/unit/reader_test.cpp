@@ -60,6 +60,25 @@ std::vector<ReadLine> readAll(std::string_view bytes, std::size_t blockSize = kR
   return lines;
 }
 
+// Windows of bytes near the newline's: itself, with its high bit, its neighbours, the zero byte,
+// 0xFF and a space, mixed as a fixed sequence of pseudo-random choices gives them.
+TEST(NewlinesAt, EachBitSaysWhetherItsByteIsANewline) {
+  constexpr unsigned char kBytes[] = {'\n', '\n' | 0x80, '\n' - 1, '\n' + 1, 0x00, 0xFF, ' '};
+  std::uint32_t state = 1;
+  for (int round = 0; round < 2000; ++round) {
+    char window[kNewlineWindow];
+    std::uint64_t expected = 0;
+    for (std::size_t i = 0; i < kNewlineWindow; ++i) {
+      state = state * 1103515245 + 12345;
+      // Rounds 0 and 1: every byte a newline, then none.
+      const unsigned pick = round < 2 ? (round == 0 ? 0 : 5) : (state >> 16) % std::size(kBytes);
+      window[i] = static_cast<char>(kBytes[pick]);
+      if (pick == 0) expected |= std::uint64_t{1} << i;
+    }
+    ASSERT_EQ(newlinesAt(window), expected) << "round " << round;
+  }
+}
+
 TEST(ReadLine, SplitsAtNewlines) {
   const std::vector<ReadLine> lines = readAll("1\n\n  +\nlast");
   ASSERT_EQ(lines.size(), 4u);
