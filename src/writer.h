@@ -132,7 +132,8 @@ inline constexpr char kDigitPairs[] =
 inline void putDigitPair(char* to, std::uint32_t pair) {
   // Not the fortified memcpy, which cannot see that `to` lies within putNumberLine's scratch and
   // would check every pair at level 3.
-  __builtin_memcpy(to, kDigitPairs + 2 * pair, 2);
+  // Widened before it is doubled, so that the load scales the index itself.
+  __builtin_memcpy(to, kDigitPairs + 2 * std::size_t{pair}, 2);
 }
 
 inline void putNumberLine(Writer& w, std::int32_t value) {

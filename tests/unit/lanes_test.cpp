@@ -59,8 +59,8 @@ TEST(Lanes, ZeroAndBelowAreExactInEveryLane) {
         for (const unsigned bound : kBounds) {
           ASSERT_EQ(laneBits(lanesBelow(word, bound)),
                     expectedBits(bytes, [bound](unsigned char b) { return b < bound; }))
-              << "byte " << byte << " in lane " << lane << " amid " << int{neighbour}
-              << " below " << bound;
+              << "byte " << byte << " in lane " << lane << " amid " << int{neighbour} << " below "
+              << bound;
         }
       }
     }

@@ -34,6 +34,25 @@ TEST(Writer, NumbersAreWrittenAsPrintfWould) {
   EXPECT_EQ(sink, "0\n7\n-1\n2147483647\n-2147483648\n");
 }
 
+// Digits are made in groups of four, then two, then one: every count of digits, either side of
+// each power of ten, either sign.
+TEST(Writer, NumbersOfEveryLengthAreWrittenAsPrintfWould) {
+  auto out = garbage<Writer>();
+  std::string sink;
+  openStringWriter(*out, sink);
+  std::string expected;
+  for (std::int64_t power = 10; power <= 1000000000; power *= 10) {
+    for (const std::int64_t near : {power - 1, power, power + 1}) {
+      for (const std::int64_t v : {near, -near}) {
+        putNumberLine(*out, static_cast<std::int32_t>(v));
+        expected += std::to_string(v) + "\n";
+      }
+    }
+  }
+  flush(*out);
+  EXPECT_EQ(sink, expected);
+}
+
 TEST(Writer, WritesMoreThanItsBufferHolds) {
   for (std::size_t capacity : {kWriteBufferSize, kLongestNumberLine, std::size_t{100}}) {
     auto out = garbage<Writer>();
