@@ -148,9 +148,11 @@ constexpr std::int32_t combine(Action action, std::int32_t a, std::int32_t b) {
     // C++ free of signed overflow; the conversion back is modulo 2^32.
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
   }
-  if (action == Action::And) return a & b;
-  if (action == Action::Or) return a | b;
-  return a ^ b;  // Action::Xor, the last of the four
+  // The other three are all computed, and one is picked by its place after Add: which of them a
+  // line asks for is as likely one as another, and a branch on it would be mispredicted.
+  static_assert(Action::And == Action{1} && Action::Or == Action{2} && Action::Xor == Action{3});
+  const std::int32_t others[] = {a & b, a | b, a ^ b};
+  return others[static_cast<std::size_t>(action) - 1];
 }
 
 inline bool hasNodes(Stack S, int count) {
