@@ -35,8 +35,8 @@ struct Prompter {
   ReaderPlace place;
 };
 
-// nextLine for a line that takeWholeLine cannot take: it lies across reads, or is cut, or is not
-// read yet.
+// nextLine for a line that takeWholeLine cannot take: it lies across reads, or is a window long or
+// longer, or is not read yet.
 [[gnu::noinline]] bool promptAndReadLine(Reader& in, Writer& out, Line& line);
 
 inline Prompter startPrompting(Reader& in, Writer& out) { return {&in, &out, placeOf(in)}; }
@@ -48,7 +48,7 @@ inline bool nextLine(Prompter& p, Line& line) {
   if (isAtWindowEnd(p.place)) [[unlikely]] {
     if (!flushIfPastLimit(*p.out)) return false;
   }
-  if (takeWholeLine(*p.in, p.place, line)) [[likely]] {
+  if (takeWholeLine(p.place, line)) [[likely]] {
     // The line was there before its prompt was written: the bytes come out in the same order.
     putUnchecked(*p.out, kPrompt);
     return true;

@@ -86,7 +86,7 @@ bool refill(Reader& r) {
 // takeWholeLine from the reader's own place.
 bool takeWholeLineFromReader(Reader& r, Line& line) {
   ReaderPlace place = placeOf(r);
-  const bool taken = takeWholeLine(r, place, line);
+  const bool taken = takeWholeLine(place, line);
   setPlace(r, place);
   return taken;
 }
@@ -149,8 +149,8 @@ std::uint64_t newlinesAt(const char* window) {
 
 void openReader(Reader& r, int fd, Writer* tie) {
   // What is read around a line before the first read, or past a short gathered line, is then
-  // zeros rather than memory never written.
-  std::memset(r.bytes, 0, kLineMargin + kGatheredSize);
+  // zeros rather than memory never written; and so is the window at the empty buffer's end.
+  std::memset(r.bytes, 0, kLineMargin + kGatheredSize + kNewlineWindow);
   r.fd = fd;
   r.tie = tie;
   r.source = {};

@@ -1,8 +1,8 @@
 // The reader: standard input split into lines. Input is read in large blocks, and each line is
-// handed on where it lies in the read buffer; only a line that lies across two reads, or an
-// over-long one's start, is gathered into the reader's own room. A reader may be tied to a writer,
-// as std::cin is to std::cout: the writer is flushed before every read that may wait, and once the
-// writer has failed nothing more is read.
+// handed on where it lies in the read buffer; only a line that lies across two reads, or one of
+// kNewlineWindow bytes or more, is gathered into the reader's own room (an over-long one's start).
+// A reader may be tied to a writer, as std::cin is to std::cout: the writer is flushed before every
+// read that may wait, and once the writer has failed nothing more is read.
 //
 // Nearly every line lies whole in the buffer. The caller takes those with takeWholeLine, holding
 // the reader's place in a ReaderPlace of its own, and readLine takes the rest. The reader hands on
@@ -84,9 +84,9 @@ inline ReaderPlace placeOf(const Reader& r);
 // Gives the place that takeWholeLine reached back to `r`, before readLine is called.
 inline void setPlace(Reader& r, const ReaderPlace& place);
 
-// Takes the next line of `r` into `line`, from `place`, when it lies whole in the buffer and is
-// not cut. Returns false, having taken nothing, for any other line: readLine takes it.
-inline bool takeWholeLine(const Reader& r, ReaderPlace& place, Line& line);
+// Takes the next line into `line`, from `place`, when it lies whole in the buffer and is shorter
+// than kNewlineWindow. Returns false, having taken nothing, for any other line: readLine takes it.
+inline bool takeWholeLine(ReaderPlace& place, Line& line);
 
 // Returns true when `place` has no more newlines in its window: the next takeWholeLine looks
 // further.
@@ -151,29 +151,14 @@ inline void setPlace(Reader& r, const ReaderPlace& place) {
 
 inline bool isAtWindowEnd(const ReaderPlace& place) { return place.newlines == 0; }
 
-inline bool takeWholeLine(const Reader& r, ReaderPlace& place, Line& line) {
+inline bool takeWholeLine(ReaderPlace& place, Line& line) {
   if (place.newlines == 0) [[unlikely]] {
-    // No newline left in this window: the next one starts where it ends, if anything is there.
-    const char* window = place.window;
-    std::uint64_t newlines = 0;
-    do {
-      if (r.end - window <= static_cast<std::ptrdiff_t>(kNewlineWindow)) return false;
-      window += kNewlineWindow;
-      newlines = newlinesAt(window);
-      // A newline past this window would end a cut line: no use looking for it there.
-    } while (newlines == 0 &&
-             static_cast<std::size_t>(window + kNewlineWindow - place.next) <= kLineCapacity);
-    // Only a line that began in an earlier window can be cut: one that begins and ends in
-    // the same window is shorter than the window, and so than kLineCapacity. (With no newline
-    // found, countr_zero gives the window's width, and the test below fails the line too.) The
-    // place moves on only with the line, so that a window with newlines always holds the start of
-    // the next line.
-    if (static_cast<std::size_t>(window + std::countr_zero(newlines) - place.next) >
-        kLineCapacity) {
-      return false;
-    }
-    place.window = window;
-    place.newlines = newlines;
+    // The next window begins where the next line does, so a line that ends within it is shorter
+    // than the window: never cut, and read whole, as the bytes past the buffer's end hold no
+    // newline. A longer line, or one not read whole, is readLine's.
+    place.window = place.next;
+    place.newlines = newlinesAt(place.window);
+    if (place.newlines == 0) return false;
   }
   const char* newline = place.window + std::countr_zero(place.newlines);
   place.newlines &= place.newlines - 1;

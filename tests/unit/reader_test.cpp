@@ -149,8 +149,9 @@ TEST(ReadLine, ALineIsTakenWholeOnlyWhenOneReadHoldsIt) {
   // `blockSize` bytes a read, as a pipe might: were it to hand more or fewer, or everything at
   // once, the lines they read would be the same, and only here would it show. takeWholeLine shows
   // where the reads end: it takes a line only where it lies whole in the buffer, after another
-  // line of the same read; readLine takes the others, reading as it must. The lines are of every
-  // sort of length, from empty to kLineCapacity, across the newline windows' edges.
+  // line of the same read, and is shorter than a newline window; readLine takes the others,
+  // reading as it must. The lines are of every sort of length, from empty to kLineCapacity,
+  // across the newline windows' edges.
   const std::size_t lengths[] = {1, 0, 2, 5, 64, 3, kLineCapacity, 0, 7, 63, 1, 65, 4};
   std::string bytes;
   std::vector<std::string> lines;
@@ -165,7 +166,8 @@ TEST(ReadLine, ALineIsTakenWholeOnlyWhenOneReadHoldsIt) {
     std::string expected;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const std::size_t newline = starts[i] + lengths[i];
-      const bool whole = starts[i] / blockSize == newline / blockSize && starts[i] % blockSize != 0;
+      const bool whole = starts[i] / blockSize == newline / blockSize &&
+                         starts[i] % blockSize != 0 && lengths[i] < kNewlineWindow;
       expected += whole ? 'w' : 'r';
     }
     auto in = garbage<Reader>();
@@ -174,7 +176,7 @@ TEST(ReadLine, ALineIsTakenWholeOnlyWhenOneReadHoldsIt) {
     std::vector<std::string> texts;
     ReaderPlace place = placeOf(*in);
     for (Line line;;) {
-      if (takeWholeLine(*in, place, line)) {
+      if (takeWholeLine(place, line)) {
         taken += 'w';
         texts.push_back(textOf(line));
         continue;
