@@ -1,8 +1,8 @@
 // The reader: standard input split into lines. Input is read in large blocks, and each line is
 // handed on where it lies in the read buffer; only a line that lies across two reads, or one of
-// kNewlineWindow bytes or more, is gathered into the reader's own room (an over-long one's start).
-// A reader may be tied to a writer, as std::cin is to std::cout: the writer is flushed before every
-// read that may wait, and once the writer has failed nothing more is read.
+// kNewlineWindow bytes or more, is gathered into the reader's own room (of an over-long line, the
+// bytes that are kept). A reader may be tied to a writer, as std::cin is to std::cout: the writer
+// is flushed before every read that may wait, and once the writer has failed nothing more is read.
 //
 // Nearly every line lies whole in the buffer. The caller takes those with takeWholeLine, holding
 // the reader's place in a ReaderPlace of its own, and readLine takes the rest. The reader hands on
