@@ -22,12 +22,6 @@ namespace pila {
 
 namespace {
 
-// Starts the newline window at r.next: after a read, or a line taken the slow way.
-void startWindow(Reader& r) {
-  r.window = r.next;
-  r.newlines = newlinesAt(r.window);
-}
-
 // Returns the offset of the first newline among the `available` bytes at `from`, or `available`
 // if there is none.
 std::size_t findNewline(const char* from, std::size_t available) {
@@ -64,7 +58,6 @@ bool refill(Reader& r) {
       r.end = bufferOf(r) + n;
       // What a window reads past the end holds no newline, and no byte left from earlier reads.
       std::memset(bufferOf(r) + n, 0, kNewlineWindow);
-      startWindow(r);
       return true;
     }
     if (n == 0) {
@@ -177,6 +170,7 @@ bool readLine(Reader& r, Line& line) {
     if (!refill(r)) return false;
     if (takeWholeLineFromReader(r, line)) return true;
   }
+  // takeWholeLine has left no window: the next one it takes begins after the bytes taken below.
   std::size_t length = 0;
   bool cut = false;
   char lead = ' ';
@@ -189,8 +183,6 @@ bool readLine(Reader& r, Line& line) {
     if (!r.ended) return false;
     break;
   }
-  // The slow way took bytes the window had not been told of.
-  startWindow(r);
   // What follows the gathered bytes says how the line ended.
   gatheredOf(r)[length] = cut ? lead : '\n';
   line.text = gatheredOf(r);

@@ -85,7 +85,8 @@ inline ReaderPlace placeOf(const Reader& r);
 inline void setPlace(Reader& r, const ReaderPlace& place);
 
 // Takes the next line into `line`, from `place`, when it lies whole in the buffer and is shorter
-// than kNewlineWindow. Returns false, having taken nothing, for any other line: readLine takes it.
+// than kNewlineWindow. Returns false, having taken nothing and with no window left, for any other
+// line: readLine takes it.
 inline bool takeWholeLine(ReaderPlace& place, Line& line);
 
 // Returns true when `place` has no more newlines in its window: the next takeWholeLine looks
